@@ -1,0 +1,14 @@
+#include "main/fatal_failure.h"
+
+#include "platform/platform.h"
+
+namespace korvastel {
+
+FatalFailure::FatalFailure(std::string message, std::source_location place)
+    : message_(std::move(message)), place_(place) {
+  if (platform::trace_requested()) {
+    call_trace_ = platform::capture_call_trace();
+  }
+}
+
+}  // namespace korvastel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <source_location>
+#include <string>
+#include <vector>
+
+namespace korvastel {
+
+// A failure that ends the run with exit status 101. It records where it was raised, and the
+// trace of calls when the user asked for one, so the diagnostic can point at the failing step.
+class FatalFailure {
+public:
+  explicit FatalFailure(std::string message,
+                        std::source_location place = std::source_location::current());
+
+  const std::string& message() const { return message_; }
+  const std::source_location& place() const { return place_; }
+  // Empty unless a trace of calls was requested when the failure was raised.
+  const std::vector<void*>& call_trace() const { return call_trace_; }
+
+private:
+  std::string message_;
+  std::source_location place_;
+  std::vector<void*> call_trace_;
+};
+
+}  // namespace korvastel

@@ -1,0 +1,32 @@
+#include "main/run.h"
+
+#include "korvastel_hash/korvastel_hash.h"
+#include "main/diagnostic_frame.h"
+#include "main/fatal_failure.h"
+#include "main/read_input.h"
+#include "platform/platform.h"
+#include "report/report.h"
+#include "report/report_channel.h"
+
+namespace korvastel {
+
+namespace {
+constexpr int EXIT_SUCCESS_STATUS = 0;
+constexpr int EXIT_FAILURE_STATUS = 101;
+}  // namespace
+
+int run() {
+  try {
+    const InputBytes input = read_input(platform::argument_list());
+    const KorvastelResult result = compute_korvastel_hash(input);
+    write_report(result);
+  } catch (const FatalFailure& failure) {
+    platform::write_standard_error(diagnostic_frame(failure));
+    ReportChannel::instance().flush_at_exit();
+    return EXIT_FAILURE_STATUS;
+  }
+  ReportChannel::instance().flush_at_exit();
+  return EXIT_SUCCESS_STATUS;
+}
+
+}  // namespace korvastel

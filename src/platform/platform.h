@@ -1,0 +1,107 @@
+// Every operating-system call the tool makes goes through this header. One source file per
+// system implements it; nothing else in the tool asks which system it runs on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace korvastel::platform {
+
+// An argument exactly as the system hands it over; a path stays in this form up to the open call.
+#ifdef _WIN32
+using NativeString = std::wstring;
+#else
+using NativeString = std::string;
+#endif
+
+// Called once by the entry point before anything else. Stores what the system passed to main()
+// and sets the process up so that failed writes are reported rather than ending it by signal.
+void start_process(int argc, char** argv);
+
+// The argument list, program name first (always present).
+std::vector<NativeString> argument_list();
+
+// The system's error number for the last failed call, as the error reports show it.
+using ErrorCode = int;
+
+// Text the system has for an error number; when it has none, `found` is false and `text` says why.
+struct SystemMessage {
+  std::string text;
+  bool found = true;
+};
+SystemMessage system_message(ErrorCode code);
+
+// Short category name, such as "not found" or "permission denied".
+std::string_view error_category(ErrorCode code);
+
+// A source of input bytes: standard input or an opened file.
+class InputSource {
+public:
+  static InputSource standard_input();
+  // Opens an existing file for reading, never creating it; on failure returns the error number.
+  static std::variant<InputSource, ErrorCode> open_file(const NativeString& path);
+
+  InputSource(InputSource&& other) noexcept;
+  InputSource& operator=(InputSource&&) = delete;
+  InputSource(const InputSource&) = delete;
+  InputSource& operator=(const InputSource&) = delete;
+  ~InputSource();
+
+  // Size of a regular file, or -1 when the source has no size worth trusting.
+  std::int64_t known_size() const;
+
+  struct ReadOutcome {
+    std::size_t count = 0;  // 0 with error == 0 means the input has ended
+    ErrorCode error = 0;
+  };
+  // Reads up to buffer.size() bytes. Interruptions and not-yet-ready descriptors are waited out
+  // here; a source the system calls invalid (no standard input) reads as ended.
+  ReadOutcome read(std::span<std::byte> buffer);
+
+  // Releases the descriptor now rather than at destruction.
+  void close();
+
+private:
+  explicit InputSource(std::intptr_t handle, bool owned) : handle_(handle), owned_(owned) {}
+  std::intptr_t handle_;
+  bool owned_;
+};
+
+// Result of one request to write to standard output.
+struct WriteOutcome {
+  enum class Status {
+    written,         // `count` bytes were taken (possibly fewer than asked)
+    invalid_handle,  // there is no usable standard output: the bytes are to be dropped
+    failed,          // `error` says why
+  };
+  Status status = Status::written;
+  std::size_t count = 0;
+  ErrorCode error = 0;
+};
+// One write request to the current standard output; interruptions are repeated inside.
+WriteOutcome write_standard_output(std::span<const std::byte> bytes);
+
+// Writes to standard error without buffering; failures are ignored (there is nowhere to report).
+void write_standard_error(std::string_view text);
+
+// Ends the process at once, without unwinding, after writing `message` to standard error.
+[[noreturn]] void fail_fast(std::string_view message);
+
+// Reports that `requested` bytes could not be obtained and fails fast.
+[[noreturn]] void fail_out_of_memory(std::uint64_t requested);
+
+// Whether the user asked for a trace of calls at a failure, and the setting that asks for it.
+inline constexpr std::string_view TRACE_SETTING = "KORVASTEL_HASH_TRACE";
+bool trace_requested();
+
+// Return addresses of the current call stack, innermost first.
+std::vector<void*> capture_call_trace();
+// One human-readable line per frame, function names where they can be found.
+std::vector<std::string> describe_call_trace(const std::vector<void*>& frames);
+
+}  // namespace korvastel::platform

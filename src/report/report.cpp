@@ -1,0 +1,66 @@
+#include "report/report.h"
+
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <type_traits>
+
+#include "report/report_channel.h"
+
+namespace korvastel {
+
+namespace {
+
+// A sign is always written, "+" for zero too; no padding, no grouping.
+template <typename Integer>
+std::string signed_decimal(Integer value) {
+  std::array<char, 24> digits{};
+  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  static_cast<void>(error);  // 24 characters hold every 64-bit value
+  std::string text(digits.data(), end);
+  if (std::is_unsigned_v<Integer> || value >= 0) {
+    text.insert(text.begin(), '+');
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string format_digest_hex(const Sha1Digest& digest) {
+  static constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
+  std::string text;
+  text.reserve(2 * digest.size());
+  for (const std::byte byte : digest) {
+    const auto value = std::to_integer<unsigned>(byte);
+    text += HEX_DIGITS[value >> 4U];
+    text += HEX_DIGITS[value & 0x0FU];
+  }
+  return text;
+}
+
+std::string digest_line(const KorvastelResult& result) {
+  return "Korvastel Hash (SHA-1): " + format_digest_hex(result.digest) + "\n";
+}
+
+std::string start_offset_line(const KorvastelResult& result) {
+  // An input held in memory is under 2^63 bytes, so the index fits a signed value and the
+  // subtraction cannot overflow.
+  const auto scram_offset = static_cast<std::int64_t>(result.first_sample) - SCRAM_LEAD_IN_SAMPLES;
+  return "non-zero data start: " + signed_decimal(result.first_sample) + " (" +
+         signed_decimal(scram_offset) + " assuming .scram)\n";
+}
+
+void write_digest_line(const KorvastelResult& result) {
+  ReportChannel::instance().print_line(digest_line(result));
+}
+
+void write_start_offset_line(const KorvastelResult& result) {
+  ReportChannel::instance().print_line(start_offset_line(result));
+}
+
+void write_report(const KorvastelResult& result) {
+  write_digest_line(result);
+  write_start_offset_line(result);
+}
+
+}  // namespace korvastel

@@ -1,0 +1,64 @@
+#include "report/report_channel.h"
+
+#include <span>
+
+#include "main/fatal_failure.h"
+#include "platform/platform.h"
+
+namespace korvastel {
+
+namespace {
+
+std::string write_error_description(platform::ErrorCode code) {
+  const platform::SystemMessage message = platform::system_message(code);
+  if (!message.found) {
+    return "OS Error " + std::to_string(code) + " (" + message.text + ")";
+  }
+  return message.text + " (os error " + std::to_string(code) + ")";
+}
+
+std::span<const std::byte> as_bytes(std::string_view text) {
+  return std::as_bytes(std::span<const char>(text.data(), text.size()));
+}
+
+}  // namespace
+
+ReportChannel& ReportChannel::instance() {
+  static ReportChannel channel;
+  return channel;
+}
+
+void ReportChannel::print_line(std::string_view line) {
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const platform::WriteOutcome outcome = platform::write_standard_output(as_bytes(rest));
+    switch (outcome.status) {
+      case platform::WriteOutcome::Status::invalid_handle:
+        return;
+      case platform::WriteOutcome::Status::failed:
+        unwritten_.assign(rest);
+        throw FatalFailure("failed printing to stdout: " + write_error_description(outcome.error));
+      case platform::WriteOutcome::Status::written:
+        if (outcome.count == 0) {
+          unwritten_.assign(rest);
+          throw FatalFailure("failed printing to stdout: failed to write the buffered data");
+        }
+        rest.remove_prefix(outcome.count);
+        break;
+    }
+  }
+}
+
+void ReportChannel::flush_at_exit() noexcept {
+  std::string_view rest = unwritten_;
+  while (!rest.empty()) {
+    const platform::WriteOutcome outcome = platform::write_standard_output(as_bytes(rest));
+    if (outcome.status != platform::WriteOutcome::Status::written || outcome.count == 0) {
+      break;
+    }
+    rest.remove_prefix(outcome.count);
+  }
+  unwritten_.clear();
+}
+
+}  // namespace korvastel
