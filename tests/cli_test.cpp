@@ -1,0 +1,310 @@
+// The built tool, run as a user would run it.
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <csignal>
+#include <random>
+#include <string>
+
+#include "tool_runner.h"
+
+namespace korvastel::testing {
+namespace {
+
+std::string sha1_hex(std::string_view bytes) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr);
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) {
+    text += HEX[digest[i] >> 4U];
+    text += HEX[digest[i] & 0x0FU];
+  }
+  return text;
+}
+
+// An image with data between zero lead-in and lead-out, as a disc dump has.
+struct Image {
+  std::string bytes;
+  std::string expected_report;
+};
+
+Image make_image() {
+  std::mt19937 generator(12345);
+  std::string data(300'000, '\0');
+  for (char& byte : data) {
+    byte = static_cast<char>(generator() | 1U);  // never zero, so the span is the whole middle
+  }
+  const std::size_t lead_in_samples = 1000;
+  Image image;
+  image.bytes = std::string(lead_in_samples * 4, '\0') + data + std::string(4 * 777, '\0');
+  image.expected_report = "Korvastel Hash (SHA-1): " + sha1_hex(data) +
+                          "\nnon-zero data start: +1000 (-26547200 assuming .scram)\n";
+  return image;
+}
+
+const Image& image() {
+  static const Image image = make_image();
+  return image;
+}
+
+const std::string DIGEST_LINE_PREFIX = "Korvastel Hash (SHA-1): ";
+const std::string NO_DATA = "found no non-zero 4-byte sample in the input";
+// Every failed open or read carries this lead-in before its error report.
+const std::string READ_FAILURE = "could not read the input: ";
+const std::string NOT_FOUND = READ_FAILURE + R"(error 2 (not found): "No such file or directory")";
+
+// True when `text` is "src/", a path of lowercase letters, '_' and '/', ".cpp", then ":N:M".
+bool is_source_place(std::string_view text) {
+  const std::size_t extension = text.find(".cpp:");
+  if (!text.starts_with("src/") || extension == std::string_view::npos ||
+      text.substr(0, extension).find_first_not_of("abcdefghijklmnopqrstuvwxyz_/") !=
+          std::string_view::npos) {
+    return false;
+  }
+  const std::string_view numbers = text.substr(extension + 5);
+  const std::size_t colon = numbers.find(':');
+  return colon != std::string_view::npos && colon > 0 && colon + 1 < numbers.size() &&
+         numbers.find_first_not_of("0123456789:") == std::string_view::npos &&
+         numbers.find(':', colon + 1) == std::string_view::npos;
+}
+
+// The frame: thread, message and place on the first line, the trace hint on the second.
+void expect_failure(const Outcome& outcome, const std::string& message) {
+  EXPECT_EQ(outcome.exit_status, 101);
+  EXPECT_EQ(outcome.standard_output, "");
+  const std::string& frame = outcome.standard_error;
+  const std::string lead = "korvastel-hash: thread 'main' failed: " + message + ", at ";
+  const std::size_t first_end = frame.find('\n');
+  ASSERT_TRUE(frame.starts_with(lead) && first_end != std::string::npos) << frame;
+  EXPECT_TRUE(is_source_place(std::string_view(frame).substr(lead.size(), first_end - lead.size())))
+      << frame;
+  EXPECT_EQ(frame.substr(first_end + 1),
+            "note: set the environment variable KORVASTEL_HASH_TRACE=1 to show the trace of calls\n");
+}
+
+TEST(Tool, ReportsTheSameBytesFromEverySource) {
+  ScratchFolder folder;
+  const std::string path = folder.write_file("image.bin", image().bytes);
+  const std::string fifo = folder.path() + "/image.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  struct Case {
+    const char* what;
+    Invocation invocation;
+  };
+  const Case cases[] = {
+      {"named file", {.arguments = {path}}},
+      {"redirected file", {.standard_input = StandardInput::file, .input_path = path}},
+      {"pipe", {.standard_input = StandardInput::pipe, .input = image().bytes}},
+      {"non-blocking pipe",
+       {.standard_input = StandardInput::nonblocking_pipe, .input = image().bytes}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = run_tool(c.invocation);
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.standard_output, image().expected_report);
+    EXPECT_EQ(outcome.standard_error, "");
+  }
+
+  // A FIFO named on the command line: the tool blocks in open until a writer comes.
+  Invocation through_fifo{.arguments = {fifo}};
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int descriptor = ::open(fifo.c_str(), O_WRONLY);
+    std::string_view rest = image().bytes;
+    while (!rest.empty()) {
+      const ssize_t written = ::write(descriptor, rest.data(), rest.size());
+      if (written <= 0) {
+        ::_exit(1);
+      }
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    ::_exit(0);
+  }
+  const Outcome outcome = run_tool(through_fifo);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.standard_output, image().expected_report);
+}
+
+TEST(Tool, RelativePathIsResolvedAgainstTheWorkingFolder) {
+  ScratchFolder folder;
+  folder.write_file("image.bin", image().bytes);
+  const Outcome outcome = run_tool({.arguments = {"image.bin"}, .working_directory = folder.path()});
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.standard_output, image().expected_report);
+}
+
+TEST(Tool, OpensAPathLongerThanTheSystemTakesInOneCall) {
+  ScratchFolder folder;
+  // Built one short step at a time, each relative to the folder before it; the descriptors
+  // also serve to take the chain down again, which a whole-path removal could not.
+  const std::string component(200, 'd');
+  std::vector<int> folders{::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY)};
+  std::string path = folder.path();
+  while (path.size() <= PATH_MAX) {
+    ASSERT_EQ(::mkdirat(folders.back(), component.c_str(), 0755), 0);
+    folders.push_back(::openat(folders.back(), component.c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_GE(folders.back(), 0);
+    path += "/" + component;
+  }
+  const int file = ::openat(folders.back(), "image.bin", O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(::write(file, image().bytes.data(), image().bytes.size()),
+            static_cast<ssize_t>(image().bytes.size()));
+  ::close(file);
+  path += "/image.bin";
+
+  const Outcome outcome = run_tool({.arguments = {path}});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_EQ(outcome.standard_output, image().expected_report);
+
+  ::unlinkat(folders.back(), "image.bin", 0);
+  for (std::size_t depth = folders.size() - 1; depth > 0; --depth) {
+    ::close(folders[depth]);
+    ::unlinkat(folders[depth - 1], component.c_str(), AT_REMOVEDIR);
+  }
+  ::close(folders.front());
+}
+
+TEST(Tool, FailsWithTheFrameAndStatus101) {
+  ScratchFolder folder;
+  const std::string image_path = folder.write_file("image.bin", image().bytes);
+  const std::string odd_path = folder.write_file("odd.bin", "abcde");
+  const std::string zero_path = folder.write_file("zero.bin", std::string(2352, '\0'));
+  const std::string empty_path = folder.write_file("empty.bin", "");
+
+  struct Case {
+    const char* what;
+    Invocation invocation;
+    std::string message_pattern;
+  };
+  const Case cases[] = {
+      {"two arguments, both existing files",
+       {.arguments = {image_path, image_path}, .standard_input = StandardInput::pipe,
+        .input = image().bytes},
+       "expected 0 or 1 files"},
+      {"an option-like argument is a path", {.arguments = {"-h"}}, NOT_FOUND},
+      {"missing file", {.arguments = {folder.path() + "/missing.bin"}}, NOT_FOUND},
+      {"missing folder on the way", {.arguments = {folder.path() + "/missing/x.bin"}}, NOT_FOUND},
+      {"a folder as the path",
+       {.arguments = {folder.path()}},
+       READ_FAILURE + R"(error 21 (is a directory): "Is a directory")"},
+      {"a file's length not a multiple of 4",
+       {.arguments = {odd_path}},
+       "the input length is not a multiple of 4: 4 != 5"},
+      {"a file of zero samples only", {.arguments = {zero_path}}, NO_DATA},
+      {"an empty file", {.arguments = {empty_path}}, NO_DATA},
+      {"empty standard input", {}, NO_DATA},
+      {"no standard input at all",
+       {.standard_input = StandardInput::closed},
+       NO_DATA},
+      {"a standard input of odd length",
+       {.standard_input = StandardInput::pipe, .input = "abcdefg"},
+       "the input length is not a multiple of 4: 4 != 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_failure(run_tool(c.invocation), c.message_pattern);
+  }
+}
+
+TEST(Tool, RefusedAccessIsReportedAsPermissionDenied) {
+  if (::geteuid() == 0 && ::getpwnam("nobody") == nullptr) {
+    GTEST_SKIP() << "running as root and there is no user 'nobody' to drop to";
+  }
+  ScratchFolder folder;
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  const std::string path = folder.write_file("secret.bin", image().bytes);
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  expect_failure(run_tool({.arguments = {path}, .as_unprivileged_user = true}),
+                 READ_FAILURE + R"(error 13 (permission denied): "Permission denied")");
+}
+
+TEST(Tool, ReportWriteFailures) {
+  struct Case {
+    const char* what;
+    StandardOutput output;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"full device", StandardOutput::full_device,
+       "failed printing to stdout: No space left on device (os error 28)"},
+      {"pipe whose reader has closed", StandardOutput::pipe_without_reader,
+       "failed printing to stdout: Broken pipe (os error 32)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = run_tool({.standard_input = StandardInput::pipe,
+                                      .input = image().bytes,
+                                      .standard_output = c.output});
+    EXPECT_EQ(outcome.exit_status, 101);
+    expect_failure(outcome, c.message);
+  }
+}
+
+TEST(Tool, FailedSecondLineKeepsTheDigestLine) {
+  // The file-size limit lets exactly the 65-byte digest line into the output file.
+  const Outcome outcome = run_tool({.standard_input = StandardInput::pipe,
+                                    .input = image().bytes,
+                                    .file_size_limit = 65});
+  EXPECT_EQ(outcome.exit_status, 101);
+  EXPECT_EQ(outcome.standard_output, image().expected_report.substr(0, 65));
+  EXPECT_NE(outcome.standard_error.find(
+                "failed printing to stdout: File too large (os error 27), at src/report/"),
+            std::string::npos)
+      << outcome.standard_error;
+}
+
+TEST(Tool, WithoutStandardOutputTheReportIsDroppedSilently) {
+  const Outcome outcome = run_tool({.standard_input = StandardInput::pipe,
+                                    .input = image().bytes,
+                                    .standard_output = StandardOutput::closed});
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.standard_error, "");
+}
+
+TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
+  const Outcome outcome = run_tool({.standard_input = StandardInput::pipe,
+                                    .input = "abcde",
+                                    .environment = {{"KORVASTEL_HASH_TRACE", "1"}}});
+  EXPECT_EQ(outcome.exit_status, 101);
+  EXPECT_NE(outcome.standard_error.find("korvastel::run()"), std::string::npos)
+      << outcome.standard_error;
+  EXPECT_NE(outcome.standard_error.find("korvastel::compute_korvastel_hash"), std::string::npos)
+      << outcome.standard_error;
+}
+
+TEST(Tool, MemoryExhaustionNamesTheRequestedSizeAndAborts) {
+#ifdef KORVASTEL_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
+#endif
+  ScratchFolder folder;
+  const std::string path = folder.path() + "/huge.bin";
+  const off_t size = off_t{1} << 30;  // sparse: takes no disk space
+  {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::ftruncate(descriptor, size), 0);
+    ::close(descriptor);
+  }
+  const Outcome outcome =
+      run_tool({.arguments = {path}, .address_space_limit = rlim_t{256} << 20});
+  EXPECT_EQ(outcome.signal, SIGABRT);
+  EXPECT_EQ(outcome.standard_error, "memory allocation of 1073741824 bytes failed\n");
+  EXPECT_EQ(outcome.standard_output, "");
+}
+
+}  // namespace
+}  // namespace korvastel::testing

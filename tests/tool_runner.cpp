@@ -1,0 +1,243 @@
+#include "tool_runner.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace korvastel::testing {
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+void write_all(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      if (errno == EAGAIN) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      return;  // the tool stopped reading; its outcome tells the test what happened
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void start_child(const Invocation& invocation, const std::vector<char*>& argv,
+                              int input_descriptor, int output_descriptor, int error_descriptor,
+                              std::optional<std::pair<uid_t, gid_t>> user) {
+  if (!invocation.working_directory.empty() && ::chdir(invocation.working_directory.c_str()) != 0) {
+    ::_exit(126);
+  }
+  if (input_descriptor >= 0) {
+    ::dup2(input_descriptor, 0);
+  } else {
+    ::close(0);
+  }
+  if (output_descriptor >= 0) {
+    ::dup2(output_descriptor, 1);
+  } else {
+    ::close(1);
+  }
+  ::dup2(error_descriptor, 2);
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  if (invocation.file_size_limit) {
+    const rlimit limit{*invocation.file_size_limit, *invocation.file_size_limit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (invocation.address_space_limit) {
+    const rlimit limit{*invocation.address_space_limit, *invocation.address_space_limit};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+  if (user && (::setgroups(0, nullptr) != 0 || ::setgid(user->second) != 0 ||
+               ::setuid(user->first) != 0)) {
+    ::_exit(126);
+  }
+  ::signal(SIGPIPE, SIG_DFL);  // the tool must set up its own signal handling
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
+Outcome run_tool(const Invocation& invocation) {
+  ScratchFolder capture;
+  const std::string output_path = capture.path() + "/stdout";
+  // The tool may end before it reads what the test feeds it.
+  ::signal(SIGPIPE, SIG_IGN);
+  // Standard error goes through a pipe, out of reach of a file-size limit set for the tool.
+  int error_ends[2];
+  if (::pipe2(error_ends, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  const int error_reader = error_ends[0];
+  const int error_descriptor = error_ends[1];
+
+  int output_descriptor = -1;
+  int output_reader = -1;
+  switch (invocation.standard_output) {
+    case StandardOutput::captured:
+      output_descriptor = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      break;
+    case StandardOutput::closed:
+      break;
+    case StandardOutput::full_device:
+      output_descriptor = ::open("/dev/full", O_WRONLY);
+      break;
+    case StandardOutput::pipe_without_reader: {
+      int ends[2];
+      if (::pipe(ends) != 0) {
+        throw std::runtime_error("pipe failed");
+      }
+      output_reader = ends[0];
+      output_descriptor = ends[1];
+      break;
+    }
+  }
+  if (output_reader >= 0) {
+    ::close(output_reader);
+  }
+
+  int input_descriptor = -1;
+  int input_writer = -1;
+  switch (invocation.standard_input) {
+    case StandardInput::empty_pipe:
+    case StandardInput::pipe:
+    case StandardInput::nonblocking_pipe: {
+      int ends[2];
+      if (::pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+      }
+      input_descriptor = ends[0];
+      input_writer = ends[1];
+      if (invocation.standard_input == StandardInput::nonblocking_pipe) {
+        ::fcntl(input_descriptor, F_SETFL, ::fcntl(input_descriptor, F_GETFL) | O_NONBLOCK);
+        ::fcntl(input_writer, F_SETFL, ::fcntl(input_writer, F_GETFL) | O_NONBLOCK);
+      }
+      break;
+    }
+    case StandardInput::file:
+      input_descriptor = ::open(invocation.input_path.c_str(), O_RDONLY | O_CLOEXEC);
+      break;
+    case StandardInput::closed:
+      break;
+  }
+
+  std::optional<std::pair<uid_t, gid_t>> user;
+  if (invocation.as_unprivileged_user && ::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) {
+      throw std::runtime_error("no user 'nobody' to drop to");
+    }
+    user = std::make_pair(nobody->pw_uid, nobody->pw_gid);
+  }
+
+  std::vector<std::string> words{KORVASTEL_HASH_EXE};
+  words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
+  for (const auto& [name, value] : invocation.environment) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    start_child(invocation, argv, input_descriptor, output_descriptor, error_descriptor, user);
+  }
+  for (const auto& [name, value] : invocation.environment) {
+    ::unsetenv(name.c_str());
+  }
+  for (const int descriptor : {input_descriptor, output_descriptor, error_descriptor}) {
+    if (descriptor >= 0) {
+      ::close(descriptor);
+    }
+  }
+  if (input_writer >= 0) {
+    if (invocation.standard_input == StandardInput::nonblocking_pipe) {
+      // The tool meets an empty non-blocking pipe first, then the data in two pieces.
+      const std::string_view bytes = invocation.input;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      write_all(input_writer, bytes.substr(0, bytes.size() / 2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      write_all(input_writer, bytes.substr(bytes.size() / 2));
+    } else if (invocation.standard_input == StandardInput::pipe) {
+      write_all(input_writer, invocation.input);
+    }
+    ::close(input_writer);
+  }
+
+  Outcome outcome;
+  std::array<char, 4096> chunk{};
+  for (;;) {
+    const ssize_t count = ::read(error_reader, chunk.data(), chunk.size());
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      break;
+    }
+    outcome.standard_error.append(chunk.data(), static_cast<std::size_t>(count));
+  }
+  ::close(error_reader);
+
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) {
+    outcome.exit_status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    outcome.signal = WTERMSIG(status);
+  }
+  if (invocation.standard_output == StandardOutput::captured) {
+    outcome.standard_output = read_file(output_path);
+  }
+  return outcome;
+}
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvastel-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchFolder::write_file(const std::string& name, const std::string& contents) const {
+  const std::string path = path_ + "/" + name;
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+  return path;
+}
+
+}  // namespace korvastel::testing

@@ -1,0 +1,67 @@
+// Runs the built tool as a user would, with standard input, output and error set up per case.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvastel::testing {
+
+enum class StandardInput {
+  empty_pipe,       // a pipe closed at once
+  pipe,             // `input` written through a pipe
+  nonblocking_pipe, // `input` through a pipe in non-blocking mode, in two delayed pieces
+  file,             // redirected from the file `input_path`
+  closed,           // descriptor 0 closed
+};
+
+enum class StandardOutput {
+  captured,         // a file that the test reads afterwards
+  closed,           // descriptor 1 closed
+  full_device,      // /dev/full
+  pipe_without_reader,
+};
+
+struct Invocation {
+  std::vector<std::string> arguments;  // after the program name
+  StandardInput standard_input = StandardInput::empty_pipe;
+  std::string input;
+  std::string input_path;
+  StandardOutput standard_output = StandardOutput::captured;
+  std::optional<rlim_t> file_size_limit;
+  std::optional<rlim_t> address_space_limit;
+  bool as_unprivileged_user = false;  // drop from root to nobody before starting the tool
+  std::vector<std::pair<std::string, std::string>> environment;
+  std::string working_directory;
+};
+
+struct Outcome {
+  std::optional<int> exit_status;  // set when the tool exited
+  std::optional<int> signal;       // set when a signal ended it
+  std::string standard_output;
+  std::string standard_error;
+};
+
+Outcome run_tool(const Invocation& invocation);
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+  ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+
+  const std::string& path() const { return path_; }
+  // Writes `contents` to `name` in the folder and returns the full path.
+  std::string write_file(const std::string& name, const std::string& contents) const;
+
+private:
+  std::string path_;
+};
+
+}  // namespace korvastel::testing
