@@ -1,12 +1,11 @@
 // The built tool, run as a user would run it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <climits>
@@ -46,7 +45,8 @@ Image make_image() {
   }
   const std::size_t lead_in_samples = 1000;
   Image image;
-  image.bytes = std::string(lead_in_samples * 4, '\0') + data + std::string(4 * 777, '\0');
+  image.bytes =
+      std::string(lead_in_samples * 4, '\0') + data + std::string(std::size_t{4} * 777, '\0');
   image.expected_report = "Korvastel Hash (SHA-1): " + sha1_hex(data) +
                           "\nnon-zero data start: +1000 (-26547200 assuming .scram)\n";
   return image;
@@ -88,8 +88,9 @@ void expect_failure(const Outcome& outcome, const std::string& message) {
   ASSERT_TRUE(frame.starts_with(lead) && first_end != std::string::npos) << frame;
   EXPECT_TRUE(is_source_place(std::string_view(frame).substr(lead.size(), first_end - lead.size())))
       << frame;
-  EXPECT_EQ(frame.substr(first_end + 1),
-            "note: set the environment variable KORVASTEL_HASH_TRACE=1 to show the trace of calls\n");
+  EXPECT_EQ(
+      frame.substr(first_end + 1),
+      "note: set the environment variable KORVASTEL_HASH_TRACE=1 to show the trace of calls\n");
 }
 
 TEST(Tool, ReportsTheSameBytesFromEverySource) {
@@ -142,7 +143,8 @@ TEST(Tool, ReportsTheSameBytesFromEverySource) {
 TEST(Tool, RelativePathIsResolvedAgainstTheWorkingFolder) {
   ScratchFolder folder;
   folder.write_file("image.bin", image().bytes);
-  const Outcome outcome = run_tool({.arguments = {"image.bin"}, .working_directory = folder.path()});
+  const Outcome outcome =
+      run_tool({.arguments = {"image.bin"}, .working_directory = folder.path()});
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.standard_output, image().expected_report);
 }
@@ -192,7 +194,8 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
   };
   const Case cases[] = {
       {"two arguments, both existing files",
-       {.arguments = {image_path, image_path}, .standard_input = StandardInput::pipe,
+       {.arguments = {image_path, image_path},
+        .standard_input = StandardInput::pipe,
         .input = image().bytes},
        "expected 0 or 1 files"},
       {"an option-like argument is a path", {.arguments = {"-h"}}, NOT_FOUND},
@@ -207,9 +210,7 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
       {"a file of zero samples only", {.arguments = {zero_path}}, NO_DATA},
       {"an empty file", {.arguments = {empty_path}}, NO_DATA},
       {"empty standard input", {}, NO_DATA},
-      {"no standard input at all",
-       {.standard_input = StandardInput::closed},
-       NO_DATA},
+      {"no standard input at all", {.standard_input = StandardInput::closed}, NO_DATA},
       {"a standard input of odd length",
        {.standard_input = StandardInput::pipe, .input = "abcdefg"},
        "the input length is not a multiple of 4: 4 != 7"},
@@ -256,9 +257,8 @@ TEST(Tool, ReportWriteFailures) {
 
 TEST(Tool, FailedSecondLineKeepsTheDigestLine) {
   // The file-size limit lets exactly the 65-byte digest line into the output file.
-  const Outcome outcome = run_tool({.standard_input = StandardInput::pipe,
-                                    .input = image().bytes,
-                                    .file_size_limit = 65});
+  const Outcome outcome = run_tool(
+      {.standard_input = StandardInput::pipe, .input = image().bytes, .file_size_limit = 65});
   EXPECT_EQ(outcome.exit_status, 101);
   EXPECT_EQ(outcome.standard_output, image().expected_report.substr(0, 65));
   EXPECT_NE(outcome.standard_error.find(
@@ -299,8 +299,7 @@ TEST(Tool, MemoryExhaustionNamesTheRequestedSizeAndAborts) {
     ASSERT_EQ(::ftruncate(descriptor, size), 0);
     ::close(descriptor);
   }
-  const Outcome outcome =
-      run_tool({.arguments = {path}, .address_space_limit = rlim_t{256} << 20});
+  const Outcome outcome = run_tool({.arguments = {path}, .address_space_limit = rlim_t{256} << 20});
   EXPECT_EQ(outcome.signal, SIGABRT);
   EXPECT_EQ(outcome.standard_error, "memory allocation of 1073741824 bytes failed\n");
   EXPECT_EQ(outcome.standard_output, "");

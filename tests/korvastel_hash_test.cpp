@@ -42,8 +42,8 @@ TEST(SampleSpan, FindsFirstAndLastNonZeroSample) {
   const SpanCase cases[] = {
       {"non-zero sample after two zero samples", joined({zeros(8), bytes_of({1, 0, 0, 0})}), 2, 2},
       {"only the very last byte is set", joined({zeros(15), bytes_of({0x80})}), 3, 3},
-      {"zero sample inside the span stays in it",
-       bytes_of({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}), 0, 2},
+      {"zero sample inside the span stays in it", bytes_of({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}), 0,
+       2},
       {"byte 6 belongs to sample 1, not to a sample starting at 6",
        joined({zeros(6), bytes_of({9}), zeros(5)}), 1, 1},
       {"leading zero bytes of a non-zero sample belong to it", bytes_of({0, 0, 0, 1}), 0, 0},
@@ -54,8 +54,8 @@ TEST(SampleSpan, FindsFirstAndLastNonZeroSample) {
        16},
       {"non-zero sample just before a zero block", joined({bytes_of({0, 0, 0, 1}), zeros(64)}), 0,
        0},
-      {"span inside long zero runs", joined({zeros(252), bytes_of({1, 0, 0, 0}), zeros(60),
-                                             bytes_of({0, 0, 0, 2}), zeros(132)}),
+      {"span inside long zero runs",
+       joined({zeros(252), bytes_of({1, 0, 0, 0}), zeros(60), bytes_of({0, 0, 0, 2}), zeros(132)}),
        63, 79},
       {"last sample of a block-sized input", joined({zeros(124), bytes_of({0, 7, 0, 0})}), 31, 31},
   };

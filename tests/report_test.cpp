@@ -32,8 +32,8 @@ TEST(DigestText, WritesEveryByteAsTwoLowercaseDigits) {
       {"letters are lower case", digest_of({0xab, 0xcd, 0xef}),
        "abcdef0000000000000000000000000000000000"},
       {"high nibble first, in digest order",
-       digest_of({0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0, 0x0f, 0xed, 0xcb, 0xa9, 0x87,
-                  0x65, 0x43, 0x21, 0xff, 0x80, 0x7f, 0x01}),
+       digest_of({0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0, 0x0f, 0xed,
+                  0xcb, 0xa9, 0x87, 0x65, 0x43, 0x21, 0xff, 0x80, 0x7f, 0x01}),
        "123456789abcdef00fedcba987654321ff807f01"},
   };
   for (const Case& c : cases) {
@@ -73,9 +73,9 @@ TEST(StartOffsetLine, SignsBothNumbersAndPadsNeither) {
 
 TEST(DiagnosticFrame, NamesThreadMessageAndPlaceThenHintsAtTheTraceSetting) {
   const FatalFailure failure("something broke");
-  const std::string expected_place =
-      std::string(failure.place().file_name()) + ":" + std::to_string(failure.place().line()) +
-      ":" + std::to_string(failure.place().column());
+  const std::string expected_place = std::string(failure.place().file_name()) + ":" +
+                                     std::to_string(failure.place().line()) + ":" +
+                                     std::to_string(failure.place().column());
   EXPECT_EQ(diagnostic_frame(failure),
             "korvastel-hash: thread 'main' failed: something broke, at " + expected_place +
                 "\nnote: set the environment variable KORVASTEL_HASH_TRACE=1 to show the trace "

@@ -22,7 +22,9 @@ inline std::vector<std::byte> bytes_of(std::string_view text) {
   return {first, first + text.size()};
 }
 
-inline std::vector<std::byte> zeros(std::size_t count) { return std::vector<std::byte>(count); }
+inline std::vector<std::byte> zeros(std::size_t count) {
+  return std::vector<std::byte>(count);
+}
 
 // Concatenates pieces in order.
 inline std::vector<std::byte> joined(std::initializer_list<std::vector<std::byte>> pieces) {

@@ -72,8 +72,8 @@ void write_all(int descriptor, std::string_view bytes) {
     const rlimit limit{*invocation.address_space_limit, *invocation.address_space_limit};
     ::setrlimit(RLIMIT_AS, &limit);
   }
-  if (user && (::setgroups(0, nullptr) != 0 || ::setgid(user->second) != 0 ||
-               ::setuid(user->first) != 0)) {
+  if (user &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(user->second) != 0 || ::setuid(user->first) != 0)) {
     ::_exit(126);
   }
   ::signal(SIGPIPE, SIG_DFL);  // the tool must set up its own signal handling
@@ -102,11 +102,8 @@ Outcome run_tool(const Invocation& invocation) {
     case StandardOutput::captured:
       output_descriptor = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       break;
-    case StandardOutput::closed:
-      break;
-    case StandardOutput::full_device:
-      output_descriptor = ::open("/dev/full", O_WRONLY);
-      break;
+    case StandardOutput::closed: break;
+    case StandardOutput::full_device: output_descriptor = ::open("/dev/full", O_WRONLY); break;
     case StandardOutput::pipe_without_reader: {
       int ends[2];
       if (::pipe(ends) != 0) {
@@ -142,8 +139,7 @@ Outcome run_tool(const Invocation& invocation) {
     case StandardInput::file:
       input_descriptor = ::open(invocation.input_path.c_str(), O_RDONLY | O_CLOEXEC);
       break;
-    case StandardInput::closed:
-      break;
+    case StandardInput::closed: break;
   }
 
   std::optional<std::pair<uid_t, gid_t>> user;
@@ -158,6 +154,7 @@ Outcome run_tool(const Invocation& invocation) {
   std::vector<std::string> words{KORVASTEL_HASH_EXE};
   words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }
@@ -234,7 +231,7 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::string ScratchFolder::write_file(const std::string& name, const std::string& contents) const {
-  const std::string path = path_ + "/" + name;
+  std::string path = path_ + "/" + name;
   std::ofstream out(path, std::ios::binary);
   out << contents;
   return path;

@@ -12,17 +12,17 @@
 namespace korvastel::testing {
 
 enum class StandardInput {
-  empty_pipe,       // a pipe closed at once
-  pipe,             // `input` written through a pipe
-  nonblocking_pipe, // `input` through a pipe in non-blocking mode, in two delayed pieces
-  file,             // redirected from the file `input_path`
-  closed,           // descriptor 0 closed
+  empty_pipe,        // a pipe closed at once
+  pipe,              // `input` written through a pipe
+  nonblocking_pipe,  // `input` through a pipe in non-blocking mode, in two delayed pieces
+  file,              // redirected from the file `input_path`
+  closed,            // descriptor 0 closed
 };
 
 enum class StandardOutput {
-  captured,         // a file that the test reads afterwards
-  closed,           // descriptor 1 closed
-  full_device,      // /dev/full
+  captured,     // a file that the test reads afterwards
+  closed,       // descriptor 1 closed
+  full_device,  // /dev/full
   pipe_without_reader,
 };
 

@@ -14,7 +14,7 @@ inline constexpr std::size_t SHA1_DIGEST_SIZE = 20;
 using Sha1Digest = std::array<std::byte, SHA1_DIGEST_SIZE>;
 
 struct KorvastelResult {
-  Sha1Digest digest{};             // SHA-1 of the bytes from the first through the last non-zero sample
+  Sha1Digest digest{};  // SHA-1 of the bytes from the first through the last non-zero sample
   std::uint64_t first_sample = 0;  // index of the first non-zero 4-byte sample
 };
 

@@ -45,7 +45,8 @@ Sha1Digest sha1_digest(std::span<const std::byte> bytes) {
   }
   Sha1Digest digest{};
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) != 1 ||
+  if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) !=
+          1 ||
       length != digest.size()) {
     digest_unavailable("EVP_DigestFinal_ex");
   }

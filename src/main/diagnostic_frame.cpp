@@ -10,7 +10,7 @@ constexpr std::string_view THREAD_NAME = "main";
 }  // namespace
 
 std::string diagnostic_frame(const FatalFailure& failure) {
-  const std::source_location& place = failure.place();
+  const SourcePlace& place = failure.place();
   std::string frame = "korvastel-hash: thread '" + std::string(THREAD_NAME) +
                       "' failed: " + failure.message() + ", at " + place.file_name() + ":" +
                       std::to_string(place.line()) + ":" + std::to_string(place.column()) + "\n";

@@ -4,7 +4,7 @@
 
 namespace korvastel {
 
-FatalFailure::FatalFailure(std::string message, std::source_location place)
+FatalFailure::FatalFailure(std::string message, SourcePlace place)
     : message_(std::move(message)), place_(place) {
   if (platform::trace_requested()) {
     call_trace_ = platform::capture_call_trace();

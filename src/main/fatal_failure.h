@@ -1,8 +1,9 @@
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <vector>
+
+#include "main/source_place.h"
 
 namespace korvastel {
 
@@ -10,17 +11,16 @@ namespace korvastel {
 // trace of calls when the user asked for one, so the diagnostic can point at the failing step.
 class FatalFailure {
 public:
-  explicit FatalFailure(std::string message,
-                        std::source_location place = std::source_location::current());
+  explicit FatalFailure(std::string message, SourcePlace place = SourcePlace::current());
 
   const std::string& message() const { return message_; }
-  const std::source_location& place() const { return place_; }
+  const SourcePlace& place() const { return place_; }
   // Empty unless a trace of calls was requested when the failure was raised.
   const std::vector<void*>& call_trace() const { return call_trace_; }
 
 private:
   std::string message_;
-  std::source_location place_;
+  SourcePlace place_;
   std::vector<void*> call_trace_;
 };
 

@@ -34,7 +34,9 @@ InputBytes& InputBytes::operator=(InputBytes&& other) noexcept {
   return *this;
 }
 
-InputBytes::~InputBytes() { release(); }
+InputBytes::~InputBytes() {
+  release();
+}
 
 void InputBytes::release() noexcept {
   std::free(data_);

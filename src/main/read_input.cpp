@@ -12,7 +12,7 @@ namespace {
 
 // Where a read lands once the buffer is full: most inputs end on the next read, and a file of
 // known size then needs no second allocation.
-constexpr std::size_t PROBE_SIZE = 64 * 1024;
+constexpr std::size_t PROBE_SIZE = std::size_t{64} * 1024;
 
 InputBytes read_to_end(platform::InputSource& source) {
   InputBytes input;

@@ -135,7 +135,9 @@ void start_process(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-std::vector<NativeString> argument_list() { return g_arguments; }
+std::vector<NativeString> argument_list() {
+  return g_arguments;
+}
 
 SystemMessage system_message(ErrorCode code) {
   std::array<char, 256> buffer{};
@@ -182,7 +184,9 @@ std::string_view error_category(ErrorCode code) {
   }
 }
 
-InputSource InputSource::standard_input() { return InputSource(STANDARD_INPUT, false); }
+InputSource InputSource::standard_input() {
+  return InputSource(STANDARD_INPUT, false);
+}
 
 std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& path) {
   int descriptor = ::open(path.c_str(), INPUT_OPEN_FLAGS);
@@ -198,7 +202,9 @@ std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& 
 InputSource::InputSource(InputSource&& other) noexcept
     : handle_(std::exchange(other.handle_, -1)), owned_(std::exchange(other.owned_, false)) {}
 
-InputSource::~InputSource() { close(); }
+InputSource::~InputSource() {
+  close();
+}
 
 void InputSource::close() {
   if (owned_ && handle_ >= 0) {
@@ -210,8 +216,7 @@ void InputSource::close() {
 
 std::int64_t InputSource::known_size() const {
   struct stat status {};
-  if (handle_ < 0 || ::fstat(static_cast<int>(handle_), &status) != 0 ||
-      !S_ISREG(status.st_mode)) {
+  if (handle_ < 0 || ::fstat(static_cast<int>(handle_), &status) != 0 || !S_ISREG(status.st_mode)) {
     return -1;
   }
   return status.st_size;
@@ -261,7 +266,9 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
   }
 }
 
-void write_standard_error(std::string_view text) { write_all_to(STANDARD_ERROR, text); }
+void write_standard_error(std::string_view text) {
+  write_all_to(STANDARD_ERROR, text);
+}
 
 void fail_fast(std::string_view message) {
   write_standard_error(message);

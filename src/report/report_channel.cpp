@@ -33,8 +33,7 @@ void ReportChannel::print_line(std::string_view line) {
   while (!rest.empty()) {
     const platform::WriteOutcome outcome = platform::write_standard_output(as_bytes(rest));
     switch (outcome.status) {
-      case platform::WriteOutcome::Status::invalid_handle:
-        return;
+      case platform::WriteOutcome::Status::invalid_handle: return;
       case platform::WriteOutcome::Status::failed:
         unwritten_.assign(rest);
         throw FatalFailure("failed printing to stdout: " + write_error_description(outcome.error));
