@@ -1,7 +1,6 @@
 #include "main/input_bytes.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -39,7 +38,9 @@ InputBytes::~InputBytes() {
 }
 
 void InputBytes::release() noexcept {
-  std::free(data_);
+  if (data_ != nullptr) {
+    platform::release_input_memory(data_, capacity_);
+  }
   data_ = nullptr;
   size_ = capacity_ = 0;
 }
@@ -48,11 +49,12 @@ void InputBytes::reserve(std::uint64_t capacity) {
   if (capacity <= capacity_) {
     return;
   }
-  void* grown = std::realloc(data_, capacity);
+  std::byte* grown = data_ == nullptr ? platform::allocate_input_memory(capacity)
+                                      : platform::resize_input_memory(data_, capacity_, capacity);
   if (grown == nullptr) {
     platform::fail_out_of_memory(capacity);
   }
-  data_ = static_cast<std::byte*>(grown);
+  data_ = grown;
   capacity_ = capacity;
 }
 

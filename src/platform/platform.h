@@ -89,6 +89,13 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes);
 // Writes to standard error without buffering; failures are ignored (there is nowhere to report).
 void write_standard_error(std::string_view text);
 
+// Memory for the input buffer, taken from the system directly so that its placement can suit a
+// buffer of hundreds of MiB. Both return nullptr when the system refuses; a refused resize leaves
+// the old block valid. `size` is always the size the block was last given.
+std::byte* allocate_input_memory(std::uint64_t size);
+std::byte* resize_input_memory(std::byte* memory, std::uint64_t old_size, std::uint64_t new_size);
+void release_input_memory(std::byte* memory, std::uint64_t size) noexcept;
+
 // Ends the process at once, without unwinding, after writing `message` to standard error.
 [[noreturn]] void fail_fast(std::string_view message);
 

@@ -266,6 +266,19 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
   }
 }
 
+std::byte* allocate_input_memory(std::uint64_t size) {
+  return static_cast<std::byte*>(std::malloc(size));
+}
+
+std::byte* resize_input_memory(std::byte* memory, std::uint64_t /*old_size*/,
+                               std::uint64_t new_size) {
+  return static_cast<std::byte*>(std::realloc(memory, new_size));
+}
+
+void release_input_memory(std::byte* memory, std::uint64_t /*size*/) noexcept {
+  std::free(memory);
+}
+
 void write_standard_error(std::string_view text) {
   write_all_to(STANDARD_ERROR, text);
 }
