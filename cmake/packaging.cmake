@@ -1,0 +1,56 @@
+# Installation layout and the packages built from it with CPack.
+#
+# Linux: `cmake --install` gives bin/korvastel-hash, share/man/man1/korvastel-hash.1 and the
+# README and licence under share/doc/korvastel-hash; CPack turns that into a .deb (installed under
+# /usr, its shared-library dependencies declared) and a .tar.gz.
+# Windows: the .exe, the README and the licence side by side, packed as a .zip.
+
+if(WIN32)
+  install(TARGETS korvastel-hash RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  set(CPACK_GENERATOR ZIP)
+else()
+  include(GNUInstallDirs)
+  install(TARGETS korvastel-hash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES doc/korvastel-hash.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Debian keeps a package's licence in its doc folder under this name.
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  set(CPACK_GENERATOR DEB TGZ)
+endif()
+
+set(CPACK_PACKAGE_NAME korvastel-hash)
+set(CPACK_PACKAGE_VENDOR "the korvastel-hash developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "hash the data of a raw disc image between its all-zero lead-in and lead-out")
+set(CPACK_PACKAGE_DESCRIPTION
+    "korvastel-hash prints the SHA-1 digest of a raw disc image's bytes from its first non-zero\n\
+4-byte sample through its last, and the index of that first sample, so that dumps of the same\n\
+disc with different amounts of zero lead-in and lead-out hash alike.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+# A stable name, so scripts and the package test can find the archive without globbing.
+set(CPACK_PACKAGE_FILE_NAME
+    "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "korvastel-hash developers <maintainers@korvastel-hash.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps reads the binary's needs (libc6, libssl3, libstdc++6, libgcc-s1) into Depends.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)
+
+# Checks the .deb that cpack built: `cmake --workflow --preset package` builds, packs, then tests.
+option(KORVASTEL_PACKAGE_TESTS "Test the built packages (run cpack before ctest)" OFF)
+if(KORVASTEL_PACKAGE_TESTS AND NOT WIN32)
+  enable_testing()
+  add_test(NAME installed_package
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/installed_package_test.sh
+                   ${CPACK_PACKAGE_DIRECTORY} ${PROJECT_VERSION})
+  set_tests_properties(installed_package PROPERTIES LABELS package)
+endif()

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Unpacks the built .deb into a scratch root (never the system's package database), runs the
+# installed tool on a small image and reads its manual page from there; then checks that the
+# .tar.gz carries the same files.
+# Usage: installed_package_test.sh PACKAGE_FOLDER VERSION
+set -euo pipefail
+
+folder=$1
+version=$2
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+shopt -s nullglob
+debs=("$folder"/korvastel-hash_"$version"_*.deb)
+tarballs=("$folder"/korvastel-hash-"$version"-*.tar.gz)
+shopt -u nullglob
+((${#debs[@]} == 1)) || fail "expected one korvastel-hash $version .deb in $folder (run cpack first)"
+((${#tarballs[@]} == 1)) || fail "expected one korvastel-hash $version .tar.gz in $folder"
+deb=${debs[0]}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Without declared dependencies apt would install the tool on a system lacking its libraries.
+depends=$(dpkg-deb --field "$deb" Depends)
+for library in libc6 libssl3 libstdc++6; do
+  [[ $depends =~ (^|[ ,])"$library"([ ,]|$) ]] || fail "Depends lacks $library: $depends"
+done
+
+root=$scratch/root
+dpkg-deb --extract "$deb" "$root"
+tool=$root/usr/bin/korvastel-hash
+[[ -x $tool ]] || fail "no executable usr/bin/korvastel-hash in $deb"
+
+# Two zero samples, then the sample 01 00 00 00: only those four bytes are hashed.
+image=$scratch/tiny.img
+printf '\0\0\0\0\0\0\0\0\1\0\0\0' >"$image"
+expected=$'Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2fc\nnon-zero data start: +2 (-26548198 assuming .scram)'
+[[ $("$tool" "$image") == "$expected" ]] || fail "wrong report for a named file: $("$tool" "$image")"
+[[ $("$tool" <"$image") == "$expected" ]] || fail "wrong report for standard input"
+# The whole output, byte for byte: each line ends in a single line feed.
+"$tool" "$image" >"$scratch/report"
+cmp -s "$scratch/report" <(printf '%s\n' "$expected") || fail "report bytes differ"
+
+status=0
+"$tool" </dev/null >"$scratch/empty-report" 2>/dev/null || status=$?
+((status == 101)) || fail "an empty input should end with status 101, got $status"
+[[ ! -s $scratch/empty-report ]] || fail "a failed run wrote to standard output"
+
+page=$root/usr/share/man/man1/korvastel-hash.1
+[[ -f $page ]] || fail "no usr/share/man/man1/korvastel-hash.1 in $deb"
+warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+[[ -z $warnings ]] || fail "the manual page has formatting warnings: $warnings"
+rendered=$(MANWIDTH=80 man --manpath="$root/usr/share/man" korvastel-hash 2>&1) ||
+  fail "man could not show the installed page: $rendered"
+[[ $rendered == *"Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2fc"* ]] ||
+  fail "the rendered manual page lacks the example report"
+[[ -f $root/usr/share/doc/korvastel-hash/copyright ]] || fail "no licence in the package"
+
+listing=$(tar -tzf "${tarballs[0]}")
+for file in bin/korvastel-hash share/man/man1/korvastel-hash.1 share/doc/korvastel-hash/copyright; do
+  grep -qx "[^/]*/$file" <<<"$listing" || fail "${tarballs[0]} lacks $file"
+done
+echo "the installed package works: $deb"
