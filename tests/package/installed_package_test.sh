@@ -53,7 +53,7 @@ page=$root/usr/share/man/man1/korvastel-hash.1
 [[ -f $page ]] || fail "no usr/share/man/man1/korvastel-hash.1 in $deb"
 warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
 [[ -z $warnings ]] || fail "the manual page has formatting warnings: $warnings"
-rendered=$(MANWIDTH=80 man --manpath="$root/usr/share/man" korvastel-hash 2>&1) ||
+rendered=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --manpath="$root/usr/share/man" korvastel-hash 2>&1) ||
   fail "man could not show the installed page: $rendered"
 [[ $rendered == *"Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2fc"* ]] ||
   fail "the rendered manual page lacks the example report"
