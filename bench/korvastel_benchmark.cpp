@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "korvastel_hash/sample_search.h"
 #include "korvastel_hash/sha1_digest.h"
@@ -103,6 +105,36 @@ void BackwardSearchThroughZeroLeadOut(benchmark::State& state) {
   set_bytes_per_second(state, input.size());
 }
 BENCHMARK(BackwardSearchThroughZeroLeadOut)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Input memory for a CD-sized image, taken, written once per page and given back, with a pause
+// before each round. A virtual machine whose host takes back the memory its guest frees (free
+// page reporting) pays for every page again at its first touch; on such a machine this, not the
+// digest, is the floor under the tool's wall time, and a streaming reader with a small buffer
+// never pays it.
+void FirstTouchOfInputMemoryAfterAPause(benchmark::State& state) {
+  constexpr std::uint64_t CD_IMAGE_SIZE = 700'000'000;
+  constexpr std::size_t PAGE_SIZE = 4096;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+    state.ResumeTiming();
+    InputBytes input;
+    input.reserve(CD_IMAGE_SIZE);
+    const std::span<std::byte> room = input.unused_capacity();
+    for (std::size_t page = 0; page < room.size(); page += PAGE_SIZE) {
+      room[page] = std::byte{1};
+    }
+    benchmark::DoNotOptimize(room.data());
+  }
+  set_bytes_per_second(state, CD_IMAGE_SIZE);
+}
+// Pauses in milliseconds: none, then long enough for a host to have taken the memory back.
+BENCHMARK(FirstTouchOfInputMemoryAfterAPause)
+    ->Arg(0)
+    ->Arg(2000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace korvastel

@@ -10,7 +10,8 @@
 namespace korvastel {
 namespace {
 
-constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = KiB * KiB;
 
 std::byte pattern_byte(std::uint64_t offset) {
   return static_cast<std::byte>((offset * 7 + offset / 4093) & 0xFF);
@@ -34,10 +35,10 @@ TEST(InputBytes, KeepsEveryByteWhileGrowingAcrossEveryKindOfMemory) {
     std::uint64_t total;
   };
   const Case cases[] = {
-      {"a pipe: grows from nothing through heap blocks into ever larger mappings", 0, 64 * 1024,
+      {"a pipe: grows from nothing through heap blocks into ever larger mappings", 0, 64 * KiB,
        9 * MiB + 4},
       {"a file of known size filled exactly", 5 * MiB + 4, 0, 5 * MiB + 4},
-      {"a file that grew while it was read, from a mapping", 3 * MiB, 64 * 1024, 7 * MiB},
+      {"a file that grew while it was read, from a mapping", 3 * MiB, 64 * KiB, 7 * MiB},
       {"a file that grew while it was read, from a heap block into a mapping", MiB, 100'000,
        4 * MiB},
   };

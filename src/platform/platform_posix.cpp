@@ -301,16 +301,16 @@ std::byte* map_huge_page_aligned(std::size_t length) {
   if (mapped == MAP_FAILED) {
     return nullptr;
   }
-  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (start + HUGE_PAGE_SIZE - 1) & ~std::uintptr_t{HUGE_PAGE_SIZE - 1};
-  const std::size_t head = aligned - start;
+  auto* const start = static_cast<std::byte*>(mapped);
+  const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(start) % HUGE_PAGE_SIZE;
+  const std::size_t head = misalignment == 0 ? 0 : HUGE_PAGE_SIZE - misalignment;
+  std::byte* const memory = start + head;
   if (head > 0) {
-    ::munmap(mapped, head);
+    ::munmap(start, head);
   }
   if (const std::size_t tail = padded - head - length; tail > 0) {
-    ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+    ::munmap(memory + length, tail);
   }
-  auto* memory = reinterpret_cast<std::byte*>(aligned);
 #ifdef MADV_HUGEPAGE
   // Only advice: where the kernel has no huge pages to give, small pages still work.
   ::madvise(memory, length, MADV_HUGEPAGE);
