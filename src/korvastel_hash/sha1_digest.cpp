@@ -3,7 +3,7 @@
 // The low-level SHA-1 calls are deprecated in OpenSSL 3 in favour of EVP, and we use them on
 // purpose: EVP first loads the library's configuration and provider, which costs a few
 // milliseconds at every start and dominates the run time of a small input, and each EVP update
-// goes through a provider dispatch that the piecewise walk below would pay thousands of times.
+// adds a provider dispatch, which the piecewise walk below would pay for every piece.
 // The low-level calls run the same compression code (with the CPU's SHA instructions where it has
 // them) and need no initialisation.
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <string>
+#if !defined(__GNUC__) && !defined(__clang__) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
 
 #include "main/fatal_failure.h"
 
@@ -23,6 +26,8 @@ constexpr std::size_t CACHE_LINE_SIZE = 64;
 void prefetch(const std::byte* address) {
 #if defined(__GNUC__) || defined(__clang__)
   __builtin_prefetch(address, 0, 3);
+#elif defined(_M_X64) || defined(_M_IX86)
+  _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
 #else
   static_cast<void>(address);  // without a portable hint the hardware prefetcher has to do
 #endif
