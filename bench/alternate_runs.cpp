@@ -98,8 +98,11 @@ int main(int argc, char** argv) {
         line += argument;
       }
     }
-    std::printf("  %-60s median %9.2f ms  peak resident %8ld KiB\n", line.c_str(),
-                median(command.seconds) * 1e3, command.peak_resident_kib);
+    const auto [fastest, slowest] =
+        std::minmax_element(command.seconds.begin(), command.seconds.end());
+    std::printf("  %-60s median %9.2f ms (%.2f to %.2f)  peak resident %8ld KiB\n", line.c_str(),
+                median(command.seconds) * 1e3, *fastest * 1e3, *slowest * 1e3,
+                command.peak_resident_kib);
   }
   for (std::size_t i = 1; i < commands.size(); ++i) {
     std::printf("  ratio %s / %s: %.3f\n", commands.front().arguments[0], commands[i].arguments[0],
