@@ -39,7 +39,9 @@ struct Image {
 
 Image make_image() {
   std::mt19937 generator(12345);
-  std::string data(300'000, '\0');
+  // A few MiB: large enough that the input memory comes from mappings of its own and, from a
+  // pipe, grows from heap memory into such a mapping and then grows the mapping.
+  std::string data(3'000'000, '\0');
   for (char& byte : data) {
     byte = static_cast<char>(generator() | 1U);  // never zero, so the span is the whole middle
   }

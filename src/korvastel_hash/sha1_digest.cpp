@@ -1,11 +1,19 @@
 #include "korvastel_hash/sha1_digest.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
+// The low-level SHA-1 calls are deprecated in OpenSSL 3 in favour of EVP, and we use them on
+// purpose: EVP first loads the library's configuration and provider, which costs a few
+// milliseconds at every start and dominates the run time of a small input, and each EVP update
+// adds a provider dispatch, which the piecewise walk below would pay for every piece.
+// The low-level calls run the same compression code (with the CPU's SHA instructions where it has
+// them) and need no initialisation.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
-#include <array>
-#include <memory>
+#include <algorithm>
 #include <string>
+#if !defined(__GNUC__) && !defined(__clang__) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
 
 #include "main/fatal_failure.h"
 
@@ -13,42 +21,46 @@ namespace korvastel {
 
 namespace {
 
-struct ContextDeleter {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
+constexpr std::size_t CACHE_LINE_SIZE = 64;
 
-// The library can refuse SHA-1 (a policy that disables it, say); that is a failure of the run,
-// never a wrong digest.
-[[noreturn]] void digest_unavailable(const char* step) {
-  std::string message = std::string("the SHA-1 digest failed at ") + step;
-  if (const unsigned long code = ERR_get_error(); code != 0) {
-    std::array<char, 256> text{};
-    ERR_error_string_n(code, text.data(), text.size());
-    message += ": ";
-    message += text.data();
-  }
-  throw FatalFailure(message);
+void prefetch(const std::byte* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address, 0, 3);
+#elif defined(_M_X64) || defined(_M_IX86)
+  _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
+#else
+  static_cast<void>(address);  // without a portable hint the hardware prefetcher has to do
+#endif
+}
+
+[[noreturn]] void digest_failed(const char* step) {
+  throw FatalFailure(std::string("the SHA-1 digest failed at ") + step);
 }
 
 }  // namespace
 
 Sha1Digest sha1_digest(std::span<const std::byte> bytes) {
-  const std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
-  if (!context) {
-    digest_unavailable("EVP_MD_CTX_new");
+  SHA_CTX context;
+  if (SHA1_Init(&context) != 1) {
+    digest_failed("SHA1_Init");
   }
-  if (EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1) {
-    digest_unavailable("EVP_DigestInit_ex");
-  }
-  if (EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1) {
-    digest_unavailable("EVP_DigestUpdate");
+  const std::byte* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  for (std::size_t offset = 0; offset < size; offset += SHA1_PIECE_SIZE) {
+    // The lines of the piece that lies a prefetch distance ahead; none past the end of the span.
+    const std::size_t ahead = offset + SHA1_PREFETCH_DISTANCE;
+    const std::size_t ahead_end = std::min(ahead + SHA1_PIECE_SIZE, size);
+    for (std::size_t line = ahead; line < ahead_end; line += CACHE_LINE_SIZE) {
+      prefetch(data + line);
+    }
+    const std::size_t piece = std::min(SHA1_PIECE_SIZE, size - offset);
+    if (SHA1_Update(&context, data + offset, piece) != 1) {
+      digest_failed("SHA1_Update");
+    }
   }
   Sha1Digest digest{};
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) !=
-          1 ||
-      length != digest.size()) {
-    digest_unavailable("EVP_DigestFinal_ex");
+  if (SHA1_Final(reinterpret_cast<unsigned char*>(digest.data()), &context) != 1) {
+    digest_failed("SHA1_Final");
   }
   return digest;
 }

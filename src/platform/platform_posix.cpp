@@ -4,6 +4,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -266,17 +268,95 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
   }
 }
 
+namespace {
+
+// Small inputs live on the ordinary heap: a mapping of their own would cost more system calls
+// than their bytes. Which kind a block is follows from its size alone, so the size the caller
+// passes back is enough to tell how to resize or release it.
+constexpr std::uint64_t MAPPED_INPUT_THRESHOLD = std::uint64_t{2} << 20;
+// Transparent huge pages on x86-64: one fault and one TLB entry per 2 MiB instead of per 4 KiB.
+// Reading a few hundred MiB into fresh 4 KiB pages spends more time faulting than copying, and
+// digesting a buffer spread over small pages is slower still.
+constexpr std::uint64_t HUGE_PAGE_SIZE = std::uint64_t{2} << 20;
+
+bool is_mapped(std::uint64_t size) {
+  return size >= MAPPED_INPUT_THRESHOLD;
+}
+
+// Mappings are whole huge pages, so the last one is as cheap as the rest. 0 for a size that no
+// mapping can hold.
+std::size_t mapping_length(std::uint64_t size) {
+  if (size > std::numeric_limits<std::size_t>::max() - 2 * HUGE_PAGE_SIZE) {
+    return 0;
+  }
+  return static_cast<std::size_t>((size + HUGE_PAGE_SIZE - 1) & ~(HUGE_PAGE_SIZE - 1));
+}
+
+// Maps `length` bytes starting on a huge-page boundary: asks for one huge page more than needed
+// and unmaps the unaligned ends, so that the kernel can back the whole block with huge pages.
+std::byte* map_huge_page_aligned(std::size_t length) {
+  const std::size_t padded = length + HUGE_PAGE_SIZE;
+  void* mapped =
+      ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) {
+    return nullptr;
+  }
+  auto* const start = static_cast<std::byte*>(mapped);
+  const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(start) % HUGE_PAGE_SIZE;
+  const std::size_t head = misalignment == 0 ? 0 : HUGE_PAGE_SIZE - misalignment;
+  std::byte* const memory = start + head;
+  if (head > 0) {
+    ::munmap(start, head);
+  }
+  if (const std::size_t tail = padded - head - length; tail > 0) {
+    ::munmap(memory + length, tail);
+  }
+#ifdef MADV_HUGEPAGE
+  // Only advice: where the kernel has no huge pages to give, small pages still work.
+  ::madvise(memory, length, MADV_HUGEPAGE);
+#endif
+  return memory;
+}
+
+}  // namespace
+
 std::byte* allocate_input_memory(std::uint64_t size) {
-  return static_cast<std::byte*>(std::malloc(size));
+  if (!is_mapped(size)) {
+    return static_cast<std::byte*>(std::malloc(static_cast<std::size_t>(size)));
+  }
+  const std::size_t length = mapping_length(size);
+  return length == 0 ? nullptr : map_huge_page_aligned(length);
 }
 
-std::byte* resize_input_memory(std::byte* memory, std::uint64_t /*old_size*/,
-                               std::uint64_t new_size) {
-  return static_cast<std::byte*>(std::realloc(memory, new_size));
+std::byte* resize_input_memory(std::byte* memory, std::uint64_t old_size, std::uint64_t new_size) {
+  if (!is_mapped(new_size)) {
+    return static_cast<std::byte*>(std::realloc(memory, static_cast<std::size_t>(new_size)));
+  }
+  const std::size_t new_length = mapping_length(new_size);
+  if (new_length == 0) {
+    return nullptr;
+  }
+#ifdef MREMAP_MAYMOVE
+  if (is_mapped(old_size)) {
+    // The kernel moves page tables, not bytes, and the huge-page advice moves with the mapping.
+    void* grown = ::mremap(memory, mapping_length(old_size), new_length, MREMAP_MAYMOVE);
+    return grown == MAP_FAILED ? nullptr : static_cast<std::byte*>(grown);
+  }
+#endif
+  std::byte* grown = map_huge_page_aligned(new_length);
+  if (grown != nullptr) {
+    std::memcpy(grown, memory, static_cast<std::size_t>(old_size));
+    release_input_memory(memory, old_size);
+  }
+  return grown;
 }
 
-void release_input_memory(std::byte* memory, std::uint64_t /*size*/) noexcept {
-  std::free(memory);
+void release_input_memory(std::byte* memory, std::uint64_t size) noexcept {
+  if (is_mapped(size)) {
+    ::munmap(memory, mapping_length(size));
+  } else {
+    std::free(memory);
+  }
 }
 
 void write_standard_error(std::string_view text) {
