@@ -23,16 +23,26 @@ deb=${debs[0]}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# Without declared dependencies apt would install the tool on a system lacking its libraries.
-depends=$(dpkg-deb --field "$deb" Depends)
-for library in libc6 libssl3 libstdc++6; do
-  [[ $depends =~ (^|[ ,])"$library"([ ,]|$) ]] || fail "Depends lacks $library: $depends"
-done
-
 root=$scratch/root
 dpkg-deb --extract "$deb" "$root"
 tool=$root/usr/bin/korvastel-hash
 [[ -x $tool ]] || fail "no executable usr/bin/korvastel-hash in $deb"
+
+# Without declared dependencies apt would install the tool on a system lacking its libraries:
+# every shared library the binary loads must come from a package that Depends names.
+depends=$(dpkg-deb --field "$deb" Depends)
+needed=$(objdump -p "$tool" | awk '$1 == "NEEDED" { print $2 }')
+[[ -n $needed ]] || fail "found no shared libraries in $tool (is objdump working?)"
+for library in $needed; do
+  # Several packages may hold a file of that name (other architectures); one of them will do.
+  owners=$(dpkg-query --search "*/$library" 2>/dev/null | cut -d: -f1 | sort -u)
+  [[ -n $owners ]] || fail "no installed package provides $library"
+  declared=no
+  for owner in $owners; do
+    [[ $depends =~ (^|[ ,])"$owner"([ ,]|$) ]] && declared=yes
+  done
+  [[ $declared == yes ]] || fail "Depends names none of $(echo $owners) (for $library): $depends"
+done
 
 # Two zero samples, then the sample 01 00 00 00: only those four bytes are hashed.
 image=$scratch/tiny.img
