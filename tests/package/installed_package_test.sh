@@ -41,7 +41,7 @@ for library in $needed; do
   for owner in $owners; do
     [[ $depends =~ (^|[ ,])"$owner"([ ,]|$) ]] && declared=yes
   done
-  [[ $declared == yes ]] || fail "Depends names none of $(echo $owners) (for $library): $depends"
+  [[ $declared == yes ]] || fail "Depends names none of ${owners//$'\n'/ } (for $library): $depends"
 done
 
 # Two zero samples, then the sample 01 00 00 00: only those four bytes are hashed.
