@@ -1,0 +1,24 @@
+# Runs Windows programs under Wine for the tests: Debian's wine64 loader (kept off the PATH, in
+# Wine's library folder), a private prefix under the build folder, and a test fixture that
+# initialises that prefix once before the tests that need it.
+find_program(KORVASTEL_WINE64 wine64 PATHS /usr/lib/wine REQUIRED)
+find_program(KORVASTEL_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine REQUIRED)
+set(KORVASTEL_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix"
+    CACHE PATH "The Wine prefix the tests run in; created by the tests when missing")
+
+# A fresh prefix takes many seconds to set up, and a cold Wine session starts its own service
+# programs, which would hold the output pipes of whichever test started them open until the
+# session ends. So the setup initialises the prefix and starts the session once, detached from
+# the tests' pipes (its messages go to wine-setup.log); the server stays up for the tests (and ends by itself 60 seconds after its
+# last program, should the cleanup never run).
+function(korvastel_add_wine_prefix_fixture)
+  set(environment WINEPREFIX=${KORVASTEL_WINE_PREFIX} WINEDEBUG=-all)
+  add_test(NAME wine_prefix_setup
+           COMMAND ${CMAKE_COMMAND} -E env ${environment} sh -c
+                   "exec </dev/null >\"$2\" 2>&1; \"$1\" -p60 && \"$0\" wineboot --init"
+                   ${KORVASTEL_WINE64} ${KORVASTEL_WINESERVER} ${CMAKE_BINARY_DIR}/wine-setup.log)
+  add_test(NAME wine_prefix_cleanup
+           COMMAND ${CMAKE_COMMAND} -E env ${environment} ${KORVASTEL_WINESERVER} -k)
+  set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine_prefix)
+  set_tests_properties(wine_prefix_cleanup PROPERTIES FIXTURES_CLEANUP wine_prefix)
+endfunction()
