@@ -11,6 +11,7 @@
 #include <climits>
 #include <csignal>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -19,10 +20,7 @@
 namespace korvastel::testing {
 namespace {
 
-std::string sha1_hex(std::string_view bytes) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr);
+std::string hex_of(const unsigned char* digest, unsigned int length) {
   static constexpr char HEX[] = "0123456789abcdef";
   std::string text;
   for (unsigned int i = 0; i < length; ++i) {
@@ -30,6 +28,13 @@ std::string sha1_hex(std::string_view bytes) {
     text += HEX[digest[i] & 0x0FU];
   }
   return text;
+}
+
+std::string sha1_hex(std::string_view bytes) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr);
+  return hex_of(digest.data(), length);
 }
 
 // An image with data between zero lead-in and lead-out, as a disc dump has.
@@ -340,6 +345,43 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
       << outcome.standard_error;
   EXPECT_NE(outcome.standard_error.find("korvastel::compute_korvastel_hash"), std::string::npos)
       << outcome.standard_error;
+}
+
+TEST(Tool, HashesASpanLargerThanOneDigestUpdateCanSafelyTake) {
+  // 600 MiB between a non-zero first and last sample, sparse in between: past 512 MiB, the size
+  // at which one update of Wine's SHA-1 miscounts the length, so the digest is only right if the
+  // span goes to the provider in pieces.
+  const std::uint64_t size = std::uint64_t{600} << 20;
+  const std::string first = "\x01\x02\x03\x04";
+  const std::string last = "\x05\x06\x07\x08";
+  ScratchFolder folder;
+  const std::string path = folder.path() + "/large.bin";
+  {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::ftruncate(descriptor, static_cast<off_t>(size)), 0);
+    ASSERT_EQ(::pwrite(descriptor, first.data(), 4, 0), 4);
+    ASSERT_EQ(::pwrite(descriptor, last.data(), 4, static_cast<off_t>(size - 4)), 4);
+    ::close(descriptor);
+  }
+  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                        &EVP_MD_CTX_free);
+  EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr);
+  EVP_DigestUpdate(context.get(), first.data(), first.size());
+  const std::string zeros(std::size_t{1} << 20, '\0');
+  for (std::uint64_t left = size - 8; left > 0;
+       left -= std::min<std::uint64_t>(left, zeros.size())) {
+    EVP_DigestUpdate(context.get(), zeros.data(), std::min<std::uint64_t>(left, zeros.size()));
+  }
+  EVP_DigestUpdate(context.get(), last.data(), last.size());
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context.get(), digest.data(), &length);
+
+  const Outcome outcome = run_tool({.arguments = {tool_path(path)}});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_EQ(outcome.standard_output, DIGEST_LINE_PREFIX + hex_of(digest.data(), length) +
+                                         "\nnon-zero data start: +0 (-26548200 assuming .scram)\n");
 }
 
 // Whether Linux grants any amount of memory asked for (vm.overcommit_memory=1).
