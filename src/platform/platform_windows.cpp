@@ -65,8 +65,8 @@ struct ConsoleInput {
 ConsoleInput g_console_input;
 
 [[noreturn]] void fast_fail() {
-  // The compiler intrinsic: interrupt 0x29 with the code in ECX ends the process at once,
-  // without unwinding and without any handler getting a say.
+  // What the __fastfail intrinsic compiles to, which this toolchain lacks: interrupt 0x29 with
+  // the code in ECX ends the process at once, without unwinding and without any handler.
   __asm__ __volatile__("int $0x29" : : "c"(FAST_FAIL_FATAL_APP_EXIT) : "memory");
   __builtin_unreachable();
 }
@@ -510,7 +510,9 @@ std::vector<void*> capture_call_trace() {
   std::array<void*, 62> frames{};
   const USHORT count =
       RtlCaptureStackBackTrace(1, static_cast<DWORD>(frames.size()), frames.data(), nullptr);
-  return std::vector<void*>(frames.begin(), frames.begin() + count);
+  // Wine walks on past the thread's start into a null frame; nothing after one is real.
+  const auto end = std::find(frames.begin(), frames.begin() + count, nullptr);
+  return std::vector<void*>(frames.begin(), end);
 }
 
 std::vector<std::string> describe_call_trace(const std::vector<void*>& frames) {
