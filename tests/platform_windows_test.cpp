@@ -34,7 +34,8 @@ TEST(Sha1InPieces, EveryPieceSizeGivesTheWholeDigest) {
       {"a million 'a'", std::string(1'000'000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
   };
   for (const Case& c : cases) {
-    for (const std::uint32_t piece_limit : {1U, 3U, 63U, 64U, 65U, 4096U, MAX_HASH_PIECE, 0xFFFFFFFFU}) {
+    for (const std::uint32_t piece_limit :
+         {1U, 3U, 63U, 64U, 65U, 4096U, MAX_HASH_PIECE, 0xFFFFFFFFU}) {
       SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece_limit));
       EXPECT_EQ(format_digest_hex(sha1_digest_in_pieces(bytes_of(c.message), piece_limit)),
                 c.digest);
