@@ -6,17 +6,15 @@ find_program(KORVASTEL_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/w
 set(KORVASTEL_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix"
     CACHE PATH "The Wine prefix the tests run in; created by the tests when missing")
 
-# A fresh prefix takes many seconds to set up, and a cold Wine session starts its own service
-# programs, which would hold the output pipes of whichever test started them open until the
-# session ends. So the setup initialises the prefix and starts the session once, detached from
-# the tests' pipes (its messages go to wine-setup.log); the server stays up for the tests (and ends by itself 60 seconds after its
-# last program, should the cleanup never run).
+# A fresh prefix takes many seconds to set up, and a cold Wine session starts service programs
+# that would hold the output pipes of whichever test started them open until the session ends.
+# So the setup starts one session for all the tests, and the cleanup ends it.
 function(korvastel_add_wine_prefix_fixture)
   set(environment WINEPREFIX=${KORVASTEL_WINE_PREFIX} WINEDEBUG=-all)
   add_test(NAME wine_prefix_setup
-           COMMAND ${CMAKE_COMMAND} -E env ${environment} sh -c
-                   "exec </dev/null >\"$2\" 2>&1; \"$1\" -p60 && \"$0\" wineboot --init"
-                   ${KORVASTEL_WINE64} ${KORVASTEL_WINESERVER} ${CMAKE_BINARY_DIR}/wine-setup.log)
+           COMMAND ${CMAKE_COMMAND} -E env ${environment} sh
+                   ${PROJECT_SOURCE_DIR}/cmake/wine-session-start.sh ${KORVASTEL_WINE64}
+                   ${KORVASTEL_WINESERVER} ${CMAKE_BINARY_DIR}/wine-setup.log)
   add_test(NAME wine_prefix_cleanup
            COMMAND ${CMAKE_COMMAND} -E env ${environment} ${KORVASTEL_WINESERVER} -k)
   set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine_prefix)
