@@ -1,8 +1,8 @@
 # Runs Windows programs under Wine for the tests: Debian's wine64 loader (kept off the PATH, in
 # Wine's library folder), a private prefix under the build folder, and a test fixture that
 # initialises that prefix once before the tests that need it.
-find_program(KORVASTEL_WINE64 wine64 PATHS /usr/lib/wine REQUIRED)
-find_program(KORVASTEL_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine REQUIRED)
+find_program(KORVASTEL_WINE64 wine64 PATHS /usr/lib/wine)
+find_program(KORVASTEL_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine)
 set(KORVASTEL_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix"
     CACHE PATH "The Wine prefix the tests run in; created by the tests when missing")
 
