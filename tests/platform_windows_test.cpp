@@ -200,7 +200,7 @@ ErrorCode open_error(const std::wstring& path) {
   return error == nullptr ? 0 : *error;
 }
 
-TEST(OpenFile, SharesTheFileWithOtherOpenersButRespectsTheirs) {
+TEST(OpenFile, SharesTheFileButHonoursOtherOpenersSharing) {
   const ScratchFolder folder;
   const std::string contents = "disc image bytes";
   const std::wstring path = folder.file("image.bin", contents);
