@@ -10,6 +10,8 @@
 #include <array>
 #include <climits>
 #include <csignal>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -18,10 +20,7 @@
 namespace korvastel::testing {
 namespace {
 
-std::string sha1_hex(std::string_view bytes) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr);
+std::string hex_of(const unsigned char* digest, unsigned int length) {
   static constexpr char HEX[] = "0123456789abcdef";
   std::string text;
   for (unsigned int i = 0; i < length; ++i) {
@@ -29,6 +28,13 @@ std::string sha1_hex(std::string_view bytes) {
     text += HEX[digest[i] & 0x0FU];
   }
   return text;
+}
+
+std::string sha1_hex(std::string_view bytes) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr);
+  return hex_of(digest.data(), length);
 }
 
 // An image with data between zero lead-in and lead-out, as a disc dump has.
@@ -63,7 +69,33 @@ const std::string DIGEST_LINE_PREFIX = "Korvastel Hash (SHA-1): ";
 const std::string NO_DATA = "found no non-zero 4-byte sample in the input";
 // Every failed open or read carries this lead-in before its error report.
 const std::string READ_FAILURE = "could not read the input: ";
-const std::string NOT_FOUND = READ_FAILURE + R"(error 2 (not found): "No such file or directory")";
+
+// Where the systems differ: their error numbers and texts (on Windows as Wine words them).
+struct SystemErrors {
+  std::string missing_file;
+  std::string missing_folder;
+  std::string folder_opened;    // a folder named as the file
+  std::string folder_read;      // a folder as standard input
+  std::string device_full;      // a write to a device without room
+  std::string reader_closed;    // a write to a pipe whose reader has closed
+  std::string over_size_limit;  // a write beyond the file-size limit
+};
+const SystemErrors ERRORS =
+    TOOL_IS_WINDOWS
+        ? SystemErrors{READ_FAILURE + R"(error 2 (not found): "File not found.")",
+                       READ_FAILURE + R"(error 3 (not found): "Path not found.")",
+                       READ_FAILURE + R"(error 5 (permission denied): "Access denied.")",
+                       READ_FAILURE + R"(error 1 (unsupported): "Invalid function.")",
+                       "failed printing to stdout: Disk full. (os error 112)",
+                       "failed printing to stdout: Pipe not connected. (os error 233)",
+                       "failed printing to stdout: General failure. (os error 31)"}
+        : SystemErrors{READ_FAILURE + R"(error 2 (not found): "No such file or directory")",
+                       READ_FAILURE + R"(error 2 (not found): "No such file or directory")",
+                       READ_FAILURE + R"(error 21 (is a directory): "Is a directory")",
+                       READ_FAILURE + R"(error 21 (is a directory): "Is a directory")",
+                       "failed printing to stdout: No space left on device (os error 28)",
+                       "failed printing to stdout: Broken pipe (os error 32)",
+                       "failed printing to stdout: File too large (os error 27)"};
 
 // True when `text` is "src/", a path of lowercase letters, '_' and '/', ".cpp", then ":N:M".
 bool is_source_place(std::string_view text) {
@@ -106,7 +138,7 @@ TEST(Tool, ReportsTheSameBytesFromEverySource) {
     Invocation invocation;
   };
   const Case cases[] = {
-      {"named file", {.arguments = {path}}},
+      {"named file", {.arguments = {tool_path(path)}}},
       {"redirected file", {.standard_input = StandardInput::file, .input_path = path}},
       {"pipe", {.standard_input = StandardInput::pipe, .input = image().bytes}},
       {"non-blocking pipe",
@@ -121,7 +153,7 @@ TEST(Tool, ReportsTheSameBytesFromEverySource) {
   }
 
   // A FIFO named on the command line: the tool blocks in open until a writer comes.
-  Invocation through_fifo{.arguments = {fifo}};
+  Invocation through_fifo{.arguments = {tool_path(fifo)}};
   const pid_t writer = ::fork();
   if (writer == 0) {
     const int descriptor = ::open(fifo.c_str(), O_WRONLY);
@@ -151,14 +183,28 @@ TEST(Tool, RelativePathIsResolvedAgainstTheWorkingFolder) {
   EXPECT_EQ(outcome.standard_output, image().expected_report);
 }
 
+TEST(Tool, OpensPathsWithSpacesAndCharactersBeyondAscii) {
+  ScratchFolder folder;
+  // Quoted on the command line, split back by the system, and opened without a code page.
+  const std::string path = folder.write_file(
+      "disc image \xc3\xa9t\xc3\xa9 \xe7\x94\xbb\xf0\x9f\x92\xbf.bin", image().bytes);
+  const Outcome outcome = run_tool({.arguments = {tool_path(path)}});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_EQ(outcome.standard_output, image().expected_report);
+}
+
 TEST(Tool, OpensAPathLongerThanTheSystemTakesInOneCall) {
+  // Linux takes PATH_MAX bytes in one call; Windows takes 260 UTF-16 units unless the path is
+  // given the extended-length form. Wine passes a path on to Linux whole, so it must stay
+  // within PATH_MAX there.
+  const std::size_t system_limit = TOOL_IS_WINDOWS ? 260 : PATH_MAX;
   ScratchFolder folder;
   // Built one short step at a time, each relative to the folder before it; the descriptors
   // also serve to take the chain down again, which a whole-path removal could not.
   const std::string component(200, 'd');
   std::vector<int> folders{::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY)};
   std::string path = folder.path();
-  while (path.size() <= PATH_MAX) {
+  while (path.size() <= system_limit) {
     ASSERT_EQ(::mkdirat(folders.back(), component.c_str(), 0755), 0);
     folders.push_back(::openat(folders.back(), component.c_str(), O_RDONLY | O_DIRECTORY));
     ASSERT_GE(folders.back(), 0);
@@ -170,7 +216,7 @@ TEST(Tool, OpensAPathLongerThanTheSystemTakesInOneCall) {
   ::close(file);
   path += "/image.bin";
 
-  const Outcome outcome = run_tool({.arguments = {path}});
+  const Outcome outcome = run_tool({.arguments = {tool_path(path)}});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
   EXPECT_EQ(outcome.standard_output, image().expected_report);
 
@@ -196,26 +242,27 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
   };
   const Case cases[] = {
       {"two arguments, both existing files",
-       {.arguments = {image_path, image_path},
+       {.arguments = {tool_path(image_path), tool_path(image_path)},
         .standard_input = StandardInput::pipe,
         .input = image().bytes},
        "expected 0 or 1 files"},
-      {"an option-like argument is a path", {.arguments = {"-h"}}, NOT_FOUND},
-      {"missing file", {.arguments = {folder.path() + "/missing.bin"}}, NOT_FOUND},
-      {"missing folder on the way", {.arguments = {folder.path() + "/missing/x.bin"}}, NOT_FOUND},
-      {"a folder as the path",
-       {.arguments = {folder.path()}},
-       READ_FAILURE + R"(error 21 (is a directory): "Is a directory")"},
+      {"an option-like argument is a path", {.arguments = {"-h"}}, ERRORS.missing_file},
+      {"missing file",
+       {.arguments = {tool_path(folder.path() + "/missing.bin")}},
+       ERRORS.missing_file},
+      {"missing folder on the way",
+       {.arguments = {tool_path(folder.path() + "/missing/x.bin")}},
+       ERRORS.missing_folder},
+      {"a folder as the path", {.arguments = {tool_path(folder.path())}}, ERRORS.folder_opened},
       {"a file's length not a multiple of 4",
-       {.arguments = {odd_path}},
+       {.arguments = {tool_path(odd_path)}},
        "the input length is not a multiple of 4: 4 != 5"},
-      {"a file of zero samples only", {.arguments = {zero_path}}, NO_DATA},
-      {"an empty file", {.arguments = {empty_path}}, NO_DATA},
+      {"a file of zero samples only", {.arguments = {tool_path(zero_path)}}, NO_DATA},
+      {"an empty file", {.arguments = {tool_path(empty_path)}}, NO_DATA},
       {"standard input that cannot be read (a folder)",
        {.standard_input = StandardInput::file, .input_path = folder.path()},
-       READ_FAILURE + R"(error 21 (is a directory): "Is a directory")"},
+       ERRORS.folder_read},
       {"empty standard input", {}, NO_DATA},
-      {"no standard input at all", {.standard_input = StandardInput::closed}, NO_DATA},
       {"a standard input of odd length",
        {.standard_input = StandardInput::pipe, .input = "abcdefg"},
        "the input length is not a multiple of 4: 4 != 7"},
@@ -226,7 +273,21 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
   }
 }
 
+TEST(Tool, WithoutStandardInputTheInputIsEmpty) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "Wine gives a program started with descriptor 0 closed a standard-input "
+                    "handle of its own (whose reads fail with error 1), never the null handle "
+                    "of a Windows process without standard input";
+  }
+  expect_failure(run_tool({.standard_input = StandardInput::closed}), NO_DATA);
+}
+
 TEST(Tool, RefusedAccessIsReportedAsPermissionDenied) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "Wine runs a prefix only for the user who owns it, so the tool cannot be "
+                    "started as another user, and Windows access rights have no counterpart in "
+                    "Wine's files";
+  }
   if (::geteuid() == 0 && ::getpwnam("nobody") == nullptr) {
     GTEST_SKIP() << "running as root and there is no user 'nobody' to drop to";
   }
@@ -245,10 +306,8 @@ TEST(Tool, ReportWriteFailures) {
     std::string message;
   };
   const Case cases[] = {
-      {"full device", StandardOutput::full_device,
-       "failed printing to stdout: No space left on device (os error 28)"},
-      {"pipe whose reader has closed", StandardOutput::pipe_without_reader,
-       "failed printing to stdout: Broken pipe (os error 32)"},
+      {"full device", StandardOutput::full_device, ERRORS.device_full},
+      {"pipe whose reader has closed", StandardOutput::pipe_without_reader, ERRORS.reader_closed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,8 +325,7 @@ TEST(Tool, FailedSecondLineKeepsTheDigestLine) {
       {.standard_input = StandardInput::pipe, .input = image().bytes, .file_size_limit = 65});
   EXPECT_EQ(outcome.exit_status, 101);
   EXPECT_EQ(outcome.standard_output, image().expected_report.substr(0, 65));
-  EXPECT_NE(outcome.standard_error.find(
-                "failed printing to stdout: File too large (os error 27), at src/report/"),
+  EXPECT_NE(outcome.standard_error.find(ERRORS.over_size_limit + ", at src/report/"),
             std::string::npos)
       << outcome.standard_error;
 }
@@ -291,22 +349,82 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
       << outcome.standard_error;
 }
 
-TEST(Tool, MemoryExhaustionNamesTheRequestedSizeAndAborts) {
+TEST(Tool, HashesASpanLargerThanOneDigestUpdateCanSafelyTake) {
+  // 600 MiB between a non-zero first and last sample, sparse in between: past 512 MiB, the size
+  // at which one update of Wine's SHA-1 miscounts the length, so the digest is only right if the
+  // span goes to the provider in pieces.
+  const std::uint64_t size = std::uint64_t{600} << 20;
+  const std::string first = "\x01\x02\x03\x04";
+  const std::string last = "\x05\x06\x07\x08";
+  ScratchFolder folder;
+  const std::string path = folder.path() + "/large.bin";
+  {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::ftruncate(descriptor, static_cast<off_t>(size)), 0);
+    ASSERT_EQ(::pwrite(descriptor, first.data(), 4, 0), 4);
+    ASSERT_EQ(::pwrite(descriptor, last.data(), 4, static_cast<off_t>(size - 4)), 4);
+    ::close(descriptor);
+  }
+  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                        &EVP_MD_CTX_free);
+  EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr);
+  EVP_DigestUpdate(context.get(), first.data(), first.size());
+  const std::string zeros(std::size_t{1} << 20, '\0');
+  for (std::uint64_t left = size - 8; left > 0;
+       left -= std::min<std::uint64_t>(left, zeros.size())) {
+    EVP_DigestUpdate(context.get(), zeros.data(), std::min<std::uint64_t>(left, zeros.size()));
+  }
+  EVP_DigestUpdate(context.get(), last.data(), last.size());
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context.get(), digest.data(), &length);
+
+  const Outcome outcome = run_tool({.arguments = {tool_path(path)}});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_EQ(outcome.standard_output, DIGEST_LINE_PREFIX + hex_of(digest.data(), length) +
+                                         "\nnon-zero data start: +0 (-26548200 assuming .scram)\n");
+}
+
+// Whether Linux grants any amount of memory asked for (vm.overcommit_memory=1).
+bool memory_always_granted() {
+  std::ifstream setting("/proc/sys/vm/overcommit_memory");
+  int mode = 0;
+  return setting >> mode && mode == 1;
+}
+
+TEST(Tool, MemoryExhaustionNamesTheRequestedSizeAndFailsFast) {
 #ifdef KORVASTEL_SANITIZED
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
 #endif
+  // Linux: an address-space limit below the file's size. Windows: a file larger than any memory
+  // the system will commit, since Wine needs far more address space than such a limit leaves.
+  if (TOOL_IS_WINDOWS && memory_always_granted()) {
+    GTEST_SKIP() << "Wine takes its memory from Linux, which here grants any amount "
+                    "(vm.overcommit_memory=1), so no allocation is ever refused";
+  }
   ScratchFolder folder;
   const std::string path = folder.path() + "/huge.bin";
-  const off_t size = off_t{1} << 30;  // sparse: takes no disk space
+  const off_t size = TOOL_IS_WINDOWS ? off_t{1} << 40 : off_t{1} << 30;  // sparse: no disk space
   {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(descriptor, 0);
     ASSERT_EQ(::ftruncate(descriptor, size), 0);
     ::close(descriptor);
   }
-  const Outcome outcome = run_tool({.arguments = {path}, .address_space_limit = rlim_t{256} << 20});
-  EXPECT_EQ(outcome.signal, SIGABRT);
-  EXPECT_EQ(outcome.standard_error, "memory allocation of 1073741824 bytes failed\n");
+  Invocation invocation{.arguments = {tool_path(path)}};
+  if (!TOOL_IS_WINDOWS) {
+    invocation.address_space_limit = rlim_t{256} << 20;
+  }
+  const Outcome outcome = run_tool(invocation);
+  if (TOOL_IS_WINDOWS) {
+    // The fail-fast status, 0xC0000409, as Wine passes it on in an 8-bit exit status.
+    EXPECT_EQ(outcome.exit_status, 0x09);
+  } else {
+    EXPECT_EQ(outcome.signal, SIGABRT);
+  }
+  EXPECT_EQ(outcome.standard_error,
+            "memory allocation of " + std::to_string(size) + " bytes failed\n");
   EXPECT_EQ(outcome.standard_output, "");
 }
 

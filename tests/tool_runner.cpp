@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -77,6 +78,11 @@ void write_all(int descriptor, std::string_view bytes) {
     ::_exit(126);
   }
   ::signal(SIGPIPE, SIG_DFL);  // the tool must set up its own signal handling
+  if (TOOL_IS_WINDOWS) {
+    // Windows has no such signal, and a Windows program cannot ignore it: a write beyond the
+    // limit simply fails there, which is what ignoring it here gives Wine.
+    ::signal(SIGXFSZ, SIG_IGN);
+  }
   ::execv(argv[0], argv.data());
   ::_exit(127);
 }
@@ -152,6 +158,9 @@ Outcome run_tool(const Invocation& invocation) {
   }
 
   std::vector<std::string> words{KORVASTEL_HASH_EXE};
+#ifdef KORVASTEL_HASH_WINDOWS
+  words.insert(words.begin(), KORVASTEL_WINE64);
+#endif
   words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
@@ -160,14 +169,22 @@ Outcome run_tool(const Invocation& invocation) {
   }
   argv.push_back(nullptr);
 
-  for (const auto& [name, value] : invocation.environment) {
+  std::vector<std::pair<std::string, std::string>> environment = invocation.environment;
+#ifdef KORVASTEL_HASH_WINDOWS
+  // The prefix that the test fixture set up; UTF-8 so that Wine turns arguments and file names
+  // into UTF-16 the same way whatever the machine's locale.
+  environment.insert(
+      environment.end(),
+      {{"WINEPREFIX", KORVASTEL_WINE_PREFIX}, {"WINEDEBUG", "-all"}, {"LC_ALL", "C.UTF-8"}});
+#endif
+  for (const auto& [name, value] : environment) {
     ::setenv(name.c_str(), value.c_str(), 1);
   }
   const pid_t child = ::fork();
   if (child == 0) {
     start_child(invocation, argv, input_descriptor, output_descriptor, error_descriptor, user);
   }
-  for (const auto& [name, value] : invocation.environment) {
+  for (const auto& [name, value] : environment) {
     ::unsetenv(name.c_str());
   }
   for (const int descriptor : {input_descriptor, output_descriptor, error_descriptor}) {
@@ -215,6 +232,15 @@ Outcome run_tool(const Invocation& invocation) {
     outcome.standard_output = read_file(output_path);
   }
   return outcome;
+}
+
+std::string tool_path(const std::string& path) {
+  if (!TOOL_IS_WINDOWS) {
+    return path;
+  }
+  std::string windows_path = "Z:" + path;
+  std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+  return windows_path;
 }
 
 ScratchFolder::ScratchFolder() {

@@ -48,6 +48,17 @@ struct Outcome {
 
 Outcome run_tool(const Invocation& invocation);
 
+// Whether the tool under test is the Windows program, run under Wine.
+#ifdef KORVASTEL_HASH_WINDOWS
+inline constexpr bool TOOL_IS_WINDOWS = true;
+#else
+inline constexpr bool TOOL_IS_WINDOWS = false;
+#endif
+
+// An absolute path as the tool's own system spells it: unchanged on Linux, on Windows the drive
+// through which Wine shows the Linux root (Z:) and backslashes.
+std::string tool_path(const std::string& path);
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class ScratchFolder {
 public:

@@ -29,6 +29,10 @@ InputBytes read_to_end(platform::InputSource& source) {
       source.close();
       throw FatalFailure(system_error_report(outcome.error));
     }
+    if (!outcome.invalid_data.empty()) {
+      source.close();
+      throw FatalFailure(invalid_data_report(outcome.invalid_data));
+    }
     if (outcome.count == 0) {
       return input;
     }

@@ -20,7 +20,8 @@ using NativeString = std::string;
 #endif
 
 // Called once by the entry point before anything else. Stores what the system passed to main()
-// and sets the process up so that failed writes are reported rather than ending it by signal.
+// (Windows takes the arguments from its own command line instead) and sets the process up so
+// that failed writes are reported rather than ending it by signal.
 void start_process(int argc, char** argv);
 
 // The argument list, program name first (always present).
@@ -58,6 +59,9 @@ public:
   struct ReadOutcome {
     std::size_t count = 0;  // 0 with error == 0 means the input has ended
     ErrorCode error = 0;
+    // Set instead of `error` when the bytes arrived but are not valid text where text is due
+    // (console input on Windows); it describes the fault, whose category is "invalid data".
+    std::string_view invalid_data = {};
   };
   // Reads up to buffer.size() bytes. Interruptions and not-yet-ready descriptors are waited out
   // here; a source the system calls invalid (no standard input) reads as ended.

@@ -1,0 +1,133 @@
+#include "platform/console_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvastel::platform {
+namespace {
+
+enum class End { open, ended, unpaired_surrogate };
+
+struct DecodeCase {
+  const char* what;
+  std::vector<std::u16string> reads;  // what the console returns, read by read
+  std::string bytes;                  // everything decoded before the input ended or failed
+  End end;
+  std::size_t reads_taken;  // reads decoded until it ended or failed
+};
+
+TEST(ConsoleInputDecoder, JoinsReadsIntoUtf8AndEndsOnCtrlZ) {
+  const DecodeCase cases[] = {
+      {"typed line, then Ctrl+Z at the start of a read",
+       {u"h\u00e9llo \u20ac\r\n", u"\x1a"},
+       "h\xc3\xa9llo \xe2\x82\xac\r\n",
+       End::ended,
+       2},
+      {"a pair within one read is one character",
+       {u"\U0001F600\r\n", u""},
+       "\xf0\x9f\x98\x80\r\n",
+       End::ended,
+       2},
+      {"a pair split between two reads is one character",
+       {u"a\xD83D", u"\xDE00z", u"\x1a"},
+       "a\xf0\x9f\x98\x80z",
+       End::ended,
+       3},
+      {"a read of only the first half yields nothing yet, but does not end the input",
+       {u"\xD83D", u"\xDE00", u""},
+       "\xf0\x9f\x98\x80",
+       End::ended,
+       3},
+      {"Ctrl+Z that ends a read with text is dropped; the input goes on",
+       {u"ab\x1a", u"cd\r\n", u"\x1a"},
+       "abcd\r\n",
+       End::ended,
+       3},
+      {"Ctrl+Z inside a read is typed text",
+       {u"a\x1a"
+        u"b",
+        u""},
+       "a\x1a"
+       "b",
+       End::ended,
+       2},
+      {"only the last of two Ctrl+Z is dropped", {u"\x1a\x1a"}, "\x1a", End::open, 1},
+      {"a read that returns nothing ends the input", {u"", u"never read"}, "", End::ended, 1},
+      {"a second half without a first", {u"ok", u"a\xDE00"}, "ok", End::unpaired_surrogate, 2},
+      {"a first half followed by a letter", {u"\xD83Dx"}, "", End::unpaired_surrogate, 1},
+      {"a first half whose next read starts with a letter",
+       {u"\xD83D", u"x"},
+       "",
+       End::unpaired_surrogate,
+       2},
+      {"two first halves in a row", {u"\xD83D\xD83D\xDE00"}, "", End::unpaired_surrogate, 1},
+      {"the input ends while half a pair waits",
+       {u"\xD83D", u"\x1a"},
+       "",
+       End::unpaired_surrogate,
+       2},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleInputDecoder decoder;
+    std::string bytes;
+    End end = End::open;
+    std::size_t reads_taken = 0;
+    for (const std::u16string& read : c.reads) {
+      const ConsoleInputDecoder::Step step = decoder.decode(read);
+      ++reads_taken;
+      if (step.unpaired_surrogate) {
+        end = End::unpaired_surrogate;
+        break;
+      }
+      bytes += step.bytes;
+      if (step.ended) {
+        EXPECT_EQ(step.bytes, "");
+        end = End::ended;
+        break;
+      }
+    }
+    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(reads_taken, c.reads_taken);
+  }
+}
+
+TEST(ConsoleText, MapsUnitsWrittenBackOntoWholeCharacters) {
+  // 'a' (1 byte, 1 unit), e-acute (2, 1), euro (3, 1), grinning face (4 bytes, 2 units).
+  const std::string text = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
+  struct Case {
+    std::size_t units;
+    std::size_t bytes;
+  };
+  const Case cases[] = {{0, 0},
+                        {1, 1},
+                        {2, 3},
+                        {3, 6},
+                        // Half of the pair was taken: the character counts as not written.
+                        {4, 6},
+                        {5, 10},
+                        {99, 10}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8_length_of_utf16_prefix(text, c.units), c.bytes) << c.units << " units";
+  }
+}
+
+TEST(ConsoleText, CutsLongTextOnlyBetweenCharacters) {
+  const std::string text =
+      "ab\xe2\x82\xac"
+      "c";  // the euro sign takes bytes 2 to 4
+  struct Case {
+    std::size_t limit;
+    std::size_t length;
+  };
+  const Case cases[] = {{0, 0}, {2, 2}, {3, 2}, {4, 2}, {5, 5}, {6, 6}, {100, 6}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(complete_utf8_prefix_length(text, c.limit), c.length) << "limit " << c.limit;
+  }
+}
+
+}  // namespace
+}  // namespace korvastel::platform
