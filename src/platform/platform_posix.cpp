@@ -12,7 +12,6 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -109,18 +108,26 @@ int open_long_path(const std::string& path) {
   return descriptor;
 }
 
-void write_all_to(int descriptor, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(descriptor, text.data(), std::min(text.size(), MAX_REQUEST));
-    if (written > 0) {
-      text.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      wait_until_ready(descriptor, POLLOUT);
-    } else {
-      return;
+// One write request to `descriptor`; interruptions are repeated and a descriptor that is not
+// ready yet is waited for.
+WriteOutcome write_once(int descriptor, std::span<const std::byte> bytes) {
+  for (;;) {
+    const ssize_t count = ::write(descriptor, bytes.data(), std::min(bytes.size(), MAX_REQUEST));
+    if (count >= 0) {
+      return {WriteOutcome::Status::written, static_cast<std::size_t>(count), 0};
     }
+    const int error = errno;
+    if (error == EINTR) {
+      continue;
+    }
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      wait_until_ready(descriptor, POLLOUT);
+      continue;
+    }
+    if (error == EBADF) {
+      return {WriteOutcome::Status::invalid_handle, 0, error};
+    }
+    return {WriteOutcome::Status::failed, 0, error};
   }
 }
 
@@ -247,25 +254,7 @@ InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
 }
 
 WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
-  for (;;) {
-    const ssize_t count =
-        ::write(STANDARD_OUTPUT, bytes.data(), std::min(bytes.size(), MAX_REQUEST));
-    if (count >= 0) {
-      return {WriteOutcome::Status::written, static_cast<std::size_t>(count), 0};
-    }
-    const int error = errno;
-    if (error == EINTR) {
-      continue;
-    }
-    if (error == EAGAIN || error == EWOULDBLOCK) {
-      wait_until_ready(STANDARD_OUTPUT, POLLOUT);
-      continue;
-    }
-    if (error == EBADF) {
-      return {WriteOutcome::Status::invalid_handle, 0, error};
-    }
-    return {WriteOutcome::Status::failed, 0, error};
-  }
+  return write_once(STANDARD_OUTPUT, bytes);
 }
 
 namespace {
@@ -360,7 +349,14 @@ void release_input_memory(std::byte* memory, std::uint64_t size) noexcept {
 }
 
 void write_standard_error(std::string_view text) {
-  write_all_to(STANDARD_ERROR, text);
+  auto rest = std::as_bytes(std::span<const char>(text.data(), text.size()));
+  while (!rest.empty()) {
+    const WriteOutcome outcome = write_once(STANDARD_ERROR, rest);
+    if (outcome.status != WriteOutcome::Status::written || outcome.count == 0) {
+      return;
+    }
+    rest = rest.subspan(outcome.count);
+  }
 }
 
 void fail_fast(std::string_view message) {
