@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/fatal_failure.h"
 #include "korvastel_hash/korvastel_hash.h"
-#include "main/fatal_failure.h"
 
 namespace korvastel {
 namespace {

@@ -10,10 +10,14 @@
 #include <array>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "tool_runner.h"
 
@@ -338,6 +342,17 @@ TEST(Tool, WithoutStandardOutputTheReportIsDroppedSilently) {
   EXPECT_EQ(outcome.standard_error, "");
 }
 
+// Runs `addr2line` on one frame of the tool and returns the function it names.
+std::string function_at(const std::string& module, const std::string& offset) {
+  const std::string command = "addr2line -f -C -e '" + module + "' " + offset;
+  const std::unique_ptr<FILE, decltype(&::pclose)> pipe(::popen(command.c_str(), "r"), &::pclose);
+  std::array<char, 1024> line{};
+  if (!pipe || std::fgets(line.data(), static_cast<int>(line.size()), pipe.get()) == nullptr) {
+    return "";
+  }
+  return std::string(line.data(), std::strcspn(line.data(), "\n"));
+}
+
 TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
   const Outcome outcome = run_tool({.standard_input = StandardInput::pipe,
                                     .input = "abcde",
@@ -345,87 +360,136 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
   EXPECT_EQ(outcome.exit_status, 101);
   EXPECT_NE(outcome.standard_error.find("korvastel::run()"), std::string::npos)
       << outcome.standard_error;
-  EXPECT_NE(outcome.standard_error.find("korvastel::compute_korvastel_hash"), std::string::npos)
-      << outcome.standard_error;
+  if (TOOL_IS_WINDOWS) {
+    return;
+  }
+  // Every frame of the tool names its function, or gives the place within the executable
+  // where `addr2line` finds one: parts of functions that the compiler moved out of line have
+  // no name of their own at run time.
+  std::istringstream lines(outcome.standard_error);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::string place_lead = "  " + std::string(KORVASTEL_HASH_EXE) + "+0x";
+    if (line.starts_with(place_lead)) {
+      EXPECT_NE(
+          function_at(KORVASTEL_HASH_EXE, line.substr(place_lead.size() - 2)).find("korvastel::"),
+          std::string::npos)
+          << line;
+    }
+    EXPECT_EQ(line.find(" in ?"), std::string::npos) << outcome.standard_error;
+  }
 }
 
-TEST(Tool, HashesASpanLargerThanOneDigestUpdateCanSafelyTake) {
-  // 600 MiB between a non-zero first and last sample, sparse in between: past 512 MiB, the size
-  // at which one update of Wine's SHA-1 miscounts the length, so the digest is only right if the
-  // span goes to the provider in pieces.
-  const std::uint64_t size = std::uint64_t{600} << 20;
-  const std::string first = "\x01\x02\x03\x04";
-  const std::string last = "\x05\x06\x07\x08";
-  ScratchFolder folder;
-  const std::string path = folder.path() + "/large.bin";
-  {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(descriptor, 0);
-    ASSERT_EQ(::ftruncate(descriptor, static_cast<off_t>(size)), 0);
-    ASSERT_EQ(::pwrite(descriptor, first.data(), 4, 0), 4);
-    ASSERT_EQ(::pwrite(descriptor, last.data(), 4, static_cast<off_t>(size - 4)), 4);
-    ::close(descriptor);
+// A sparse file of `size` bytes whose given samples are set; the rest reads as zero bytes.
+void write_sparse_image(const std::string& path, std::uint64_t size,
+                        const std::vector<std::pair<std::uint64_t, std::string>>& samples) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(::ftruncate(descriptor, static_cast<off_t>(size)), 0);
+  for (const auto& [offset, bytes] : samples) {
+    ASSERT_EQ(::pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
+              static_cast<ssize_t>(bytes.size()));
   }
+  ::close(descriptor);
+}
+
+// The report for a span made of `first`, `zero_count` zero bytes and `last`, hashed by another
+// library than the tool's.
+std::string report_of_span(const std::string& first, std::uint64_t zero_count,
+                           const std::string& last, const std::string& start_line) {
   const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                         &EVP_MD_CTX_free);
   EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr);
   EVP_DigestUpdate(context.get(), first.data(), first.size());
   const std::string zeros(std::size_t{1} << 20, '\0');
-  for (std::uint64_t left = size - 8; left > 0;
-       left -= std::min<std::uint64_t>(left, zeros.size())) {
-    EVP_DigestUpdate(context.get(), zeros.data(), std::min<std::uint64_t>(left, zeros.size()));
+  for (std::uint64_t left = zero_count; left > 0;) {
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+    EVP_DigestUpdate(context.get(), zeros.data(), piece);
+    left -= piece;
   }
   EVP_DigestUpdate(context.get(), last.data(), last.size());
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
   EVP_DigestFinal_ex(context.get(), digest.data(), &length);
+  return DIGEST_LINE_PREFIX + hex_of(digest.data(), length) + "\n" + start_line;
+}
 
+TEST(Tool, HashesAnImageLargerThan4GiB) {
+  // Byte counts, sample indices and the digest's message length all pass 2^32 here; on Windows
+  // the system's digest also takes more than it could in one update.
+  const std::uint64_t size = (std::uint64_t{4} << 30) + 16;
+  const std::string first = "\x01\x02\x03\x04";
+  const std::string last = "\x05\x06\x07\x08";
+  ScratchFolder folder;
+  const std::string path = folder.path() + "/large.img";
+  write_sparse_image(path, size, {{4, first}, {size - 8, last}});
   const Outcome outcome = run_tool({.arguments = {tool_path(path)}});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
-  EXPECT_EQ(outcome.standard_output, DIGEST_LINE_PREFIX + hex_of(digest.data(), length) +
-                                         "\nnon-zero data start: +0 (-26548200 assuming .scram)\n");
+  EXPECT_EQ(outcome.standard_output,
+            report_of_span(first, size - 16, last,
+                           "non-zero data start: +1 (-26548199 assuming .scram)\n"));
 }
 
-// Whether Linux grants any amount of memory asked for (vm.overcommit_memory=1).
-bool memory_always_granted() {
-  std::ifstream setting("/proc/sys/vm/overcommit_memory");
-  int mode = 0;
-  return setting >> mode && mode == 1;
-}
-
-TEST(Tool, MemoryExhaustionNamesTheRequestedSizeAndFailsFast) {
+TEST(Tool, HashesAnImageLargerThanTheMemoryItMayUse) {
 #ifdef KORVASTEL_SANITIZED
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
 #endif
-  // Linux: an address-space limit below the file's size. Windows: a file larger than any memory
-  // the system will commit, since Wine needs far more address space than such a limit leaves.
-  if (TOOL_IS_WINDOWS && memory_always_granted()) {
-    GTEST_SKIP() << "Wine takes its memory from Linux, which here grants any amount "
-                    "(vm.overcommit_memory=1), so no allocation is ever refused";
-  }
-  ScratchFolder folder;
-  const std::string path = folder.path() + "/huge.bin";
-  const off_t size = TOOL_IS_WINDOWS ? off_t{1} << 40 : off_t{1} << 30;  // sparse: no disk space
-  {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(descriptor, 0);
-    ASSERT_EQ(::ftruncate(descriptor, size), 0);
-    ::close(descriptor);
-  }
-  Invocation invocation{.arguments = {tool_path(path)}};
-  if (!TOOL_IS_WINDOWS) {
-    invocation.address_space_limit = rlim_t{256} << 20;
-  }
-  const Outcome outcome = run_tool(invocation);
   if (TOOL_IS_WINDOWS) {
-    // The fail-fast status, 0xC0000409, as Wine passes it on in an 8-bit exit status.
-    EXPECT_EQ(outcome.exit_status, 0x09);
-  } else {
-    EXPECT_EQ(outcome.signal, SIGABRT);
+    GTEST_SKIP() << "Wine needs far more address space than such a limit leaves";
   }
-  EXPECT_EQ(outcome.standard_error,
-            "memory allocation of " + std::to_string(size) + " bytes failed\n");
-  EXPECT_EQ(outcome.standard_output, "");
+  const std::uint64_t size = 300'000'000;
+  const std::string first("\x00\x00\x00\x09", 4);
+  const std::string last("\x0a\x00\x00\x00", 4);
+  ScratchFolder folder;
+  const std::string path = folder.path() + "/large.img";
+  write_sparse_image(path, size, {{400, first}, {size - 4000, last}});
+  const std::string expected = report_of_span(
+      first, size - 4000 - 404, last, "non-zero data start: +100 (-26548100 assuming .scram)\n");
+  struct Case {
+    const char* what;
+    Invocation invocation;
+  };
+  const Case cases[] = {
+      {"named file", {.arguments = {path}, .address_space_limit = rlim_t{150} << 20}},
+      {"standard input left part-way into the file",
+       {.standard_input = StandardInput::file,
+        .input_path = path,
+        .address_space_limit = rlim_t{150} << 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = run_tool(c.invocation);
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+    EXPECT_EQ(outcome.standard_output, expected);
+  }
+}
+
+TEST(Tool, AFileTruncatedWhileItIsReadGivesWhatWasReadOrAFailure) {
+  // Data only in the first and the last sample, so any whole-sample prefix has a known report:
+  // the first sample alone, or the whole span if the tool got to the end first.
+  const std::uint64_t size = std::uint64_t{1} << 30;
+  const std::string first = "\x01\x02\x03\x04";
+  const std::string last = "\x05\x06\x07\x08";
+  ScratchFolder folder;
+  const std::string path = folder.path() + "/shrinking.img";
+  write_sparse_image(path, size, {{0, first}, {size - 4, last}});
+  const std::string start_line = "non-zero data start: +0 (-26548200 assuming .scram)\n";
+  const std::string first_only = report_of_span(first, 0, "", start_line);
+  const std::string whole = report_of_span(first, size - 8, last, start_line);
+
+  std::thread truncation([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ::truncate(path.c_str(), 4);
+  });
+  const Outcome outcome = run_tool({.arguments = {tool_path(path)}});
+  truncation.join();
+  EXPECT_FALSE(outcome.signal.has_value()) << "ended by signal " << *outcome.signal;
+  if (outcome.exit_status == 0) {
+    EXPECT_TRUE(outcome.standard_output == first_only || outcome.standard_output == whole)
+        << outcome.standard_output;
+  } else {
+    EXPECT_EQ(outcome.exit_status, 101) << outcome.standard_error;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The Windows platform layer, in process: the cases a test harness outside Windows cannot set up
-// (a missing standard handle, a file held by another opener, the provider's hash in pieces).
+// (a missing standard handle, a file held by another opener).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,38 +9,12 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sha1_digest_windows.h"
-#include "report/report.h"
 
 namespace korvastel::platform {
 namespace {
 
 std::span<const std::byte> bytes_of(std::string_view text) {
   return std::as_bytes(std::span<const char>(text.data(), text.size()));
-}
-
-TEST(Sha1InPieces, EveryPieceSizeGivesTheWholeDigest) {
-  struct Case {
-    const char* what;
-    std::string message;
-    std::string digest;
-  };
-  const Case cases[] = {
-      {"empty", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-      {"abc", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-      {"56 bytes, padding spills into a second block",
-       "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-       "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-      {"a million 'a'", std::string(1'000'000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
-  };
-  for (const Case& c : cases) {
-    for (const std::uint32_t piece_limit :
-         {1U, 3U, 63U, 64U, 65U, 4096U, MAX_HASH_PIECE, 0xFFFFFFFFU}) {
-      SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece_limit));
-      EXPECT_EQ(format_digest_hex(sha1_digest_in_pieces(bytes_of(c.message), piece_limit)),
-                c.digest);
-    }
-  }
 }
 
 TEST(SystemMessage, GivesTheSystemTextOrSaysWhyThereIsNone) {
@@ -213,7 +187,6 @@ TEST(OpenFile, SharesTheFileButHonoursOtherOpenersSharing) {
     auto opened = InputSource::open_file(path);
     ASSERT_TRUE(std::holds_alternative<InputSource>(opened));
     InputSource& input = std::get<InputSource>(opened);
-    EXPECT_EQ(input.known_size(), static_cast<std::int64_t>(contents.size()));
     const std::wstring renamed = (folder.path() / "renamed.bin").wstring();
     EXPECT_NE(MoveFileW(path.c_str(), renamed.c_str()), 0) << GetLastError();
     EXPECT_EQ(read_all(input), contents);

@@ -1,20 +1,21 @@
+// Searches over whole samples, a block at a time: zero lead-ins and lead-outs run to hundreds of
+// MiB, and a piece of input is mostly either all zero or all data.
 #pragma once
 
-#include <cstdint>
-
-#include "main/input_bytes.h"
+#include <cstddef>
+#include <optional>
+#include <span>
 
 namespace korvastel {
 
-// Inclusive indices of the first and last non-zero samples; every sample outside is all zero.
-struct SampleSpan {
-  std::uint64_t first_sample = 0;
-  std::uint64_t last_sample = 0;
-};
+inline constexpr std::size_t SAMPLE_SIZE = 4;
 
-// Applies the length rule, then searches forward for the first non-zero sample and backward,
-// from the end of the whole input, for the last. Raises FatalFailure for a length that is not a
-// multiple of 4 and for an input with no non-zero sample (an empty one included).
-SampleSpan find_sample_span(const InputBytes& input);
+// Index of the first sample of `samples` that is not all zero, or none. `samples` holds whole
+// samples only.
+std::optional<std::size_t> find_first_non_zero_sample(std::span<const std::byte> samples);
+
+// How many samples of `samples` run up to and include its last non-zero one: 0 when every
+// sample is zero. `samples` holds whole samples only.
+std::size_t samples_through_last_non_zero(std::span<const std::byte> samples);
 
 }  // namespace korvastel

@@ -9,13 +9,13 @@ namespace {
 constexpr std::string_view THREAD_NAME = "main";
 }  // namespace
 
-std::string diagnostic_frame(const FatalFailure& failure) {
+std::string diagnostic_frame(const FatalFailure& failure, bool show_trace) {
   const SourcePlace& place = failure.place();
   std::string frame = "korvastel-hash: thread '" + std::string(THREAD_NAME) +
                       "' failed: " + failure.message() + ", at " + place.file_name() + ":" +
                       std::to_string(place.line()) + ":" + std::to_string(place.column()) + "\n";
   const std::string setting(platform::TRACE_SETTING);
-  if (failure.call_trace().empty()) {
+  if (!show_trace) {
     frame += "note: set the environment variable " + setting + "=1 to show the trace of calls\n";
     return frame;
   }

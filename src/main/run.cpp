@@ -1,8 +1,8 @@
 #include "main/run.h"
 
+#include "base/fatal_failure.h"
 #include "korvastel_hash/korvastel_hash.h"
 #include "main/diagnostic_frame.h"
-#include "main/fatal_failure.h"
 #include "main/read_input.h"
 #include "platform/platform.h"
 #include "report/report.h"
@@ -17,11 +17,13 @@ constexpr int EXIT_FAILURE_STATUS = 101;
 
 int run() {
   try {
-    const InputBytes input = read_input(platform::argument_list());
-    const KorvastelResult result = compute_korvastel_hash(input);
+    platform::InputSource input = open_input(platform::argument_list());
+    KorvastelHasher hasher;
+    feed_input(input, hasher);
+    const KorvastelResult result = std::move(hasher).finish();
     write_report(result);
   } catch (const FatalFailure& failure) {
-    platform::write_standard_error(diagnostic_frame(failure));
+    platform::write_standard_error(diagnostic_frame(failure, platform::trace_requested()));
     ReportChannel::instance().flush_at_exit();
     return EXIT_FAILURE_STATUS;
   }

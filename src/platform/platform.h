@@ -44,7 +44,8 @@ std::string_view error_category(ErrorCode code);
 class InputSource {
 public:
   static InputSource standard_input();
-  // Opens an existing file for reading, never creating it; on failure returns the error number.
+  // Opens an existing file for reading, never creating it, and tells the system it will be read
+  // from start to end; on failure returns the error number.
   static std::variant<InputSource, ErrorCode> open_file(const NativeString& path);
 
   InputSource(InputSource&& other) noexcept;
@@ -52,9 +53,6 @@ public:
   InputSource(const InputSource&) = delete;
   InputSource& operator=(const InputSource&) = delete;
   ~InputSource();
-
-  // Size of a regular file, or -1 when the source has no size worth trusting.
-  std::int64_t known_size() const;
 
   struct ReadOutcome {
     std::size_t count = 0;  // 0 with error == 0 means the input has ended
@@ -92,13 +90,6 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes);
 
 // Writes to standard error without buffering; failures are ignored (there is nowhere to report).
 void write_standard_error(std::string_view text);
-
-// Memory for the input buffer, taken from the system directly so that its placement can suit a
-// buffer of hundreds of MiB. Both return nullptr when the system refuses; a refused resize leaves
-// the old block valid. `size` is always the size the block was last given.
-std::byte* allocate_input_memory(std::uint64_t size);
-std::byte* resize_input_memory(std::byte* memory, std::uint64_t old_size, std::uint64_t new_size);
-void release_input_memory(std::byte* memory, std::uint64_t size) noexcept;
 
 // Ends the process at once, without unwinding, after writing `message` to standard error.
 [[noreturn]] void fail_fast(std::string_view message);

@@ -4,7 +4,6 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +204,8 @@ std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& 
   if (descriptor < 0) {
     return errno;
   }
+  // Only advice: a file system that cannot use it reads the same bytes.
+  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   return InputSource(descriptor, true);
 }
 
@@ -221,14 +222,6 @@ void InputSource::close() {
   }
   handle_ = -1;
   owned_ = false;
-}
-
-std::int64_t InputSource::known_size() const {
-  struct stat status {};
-  if (handle_ < 0 || ::fstat(static_cast<int>(handle_), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return -1;
-  }
-  return status.st_size;
 }
 
 InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
@@ -257,97 +250,6 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
   return write_once(STANDARD_OUTPUT, bytes);
 }
 
-namespace {
-
-// Small inputs live on the ordinary heap: a mapping of their own would cost more system calls
-// than their bytes. Which kind a block is follows from its size alone, so the size the caller
-// passes back is enough to tell how to resize or release it.
-constexpr std::uint64_t MAPPED_INPUT_THRESHOLD = std::uint64_t{2} << 20;
-// Transparent huge pages on x86-64: one fault and one TLB entry per 2 MiB instead of per 4 KiB.
-// Reading a few hundred MiB into fresh 4 KiB pages spends more time faulting than copying, and
-// digesting a buffer spread over small pages is slower still.
-constexpr std::uint64_t HUGE_PAGE_SIZE = std::uint64_t{2} << 20;
-
-bool is_mapped(std::uint64_t size) {
-  return size >= MAPPED_INPUT_THRESHOLD;
-}
-
-// Mappings are whole huge pages, so the last one is as cheap as the rest. 0 for a size that no
-// mapping can hold.
-std::size_t mapping_length(std::uint64_t size) {
-  if (size > std::numeric_limits<std::size_t>::max() - 2 * HUGE_PAGE_SIZE) {
-    return 0;
-  }
-  return static_cast<std::size_t>((size + HUGE_PAGE_SIZE - 1) & ~(HUGE_PAGE_SIZE - 1));
-}
-
-// Maps `length` bytes starting on a huge-page boundary: asks for one huge page more than needed
-// and unmaps the unaligned ends, so that the kernel can back the whole block with huge pages.
-std::byte* map_huge_page_aligned(std::size_t length) {
-  const std::size_t padded = length + HUGE_PAGE_SIZE;
-  void* mapped =
-      ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) {
-    return nullptr;
-  }
-  auto* const start = static_cast<std::byte*>(mapped);
-  const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(start) % HUGE_PAGE_SIZE;
-  const std::size_t head = misalignment == 0 ? 0 : HUGE_PAGE_SIZE - misalignment;
-  std::byte* const memory = start + head;
-  if (head > 0) {
-    ::munmap(start, head);
-  }
-  if (const std::size_t tail = padded - head - length; tail > 0) {
-    ::munmap(memory + length, tail);
-  }
-#ifdef MADV_HUGEPAGE
-  // Only advice: where the kernel has no huge pages to give, small pages still work.
-  ::madvise(memory, length, MADV_HUGEPAGE);
-#endif
-  return memory;
-}
-
-}  // namespace
-
-std::byte* allocate_input_memory(std::uint64_t size) {
-  if (!is_mapped(size)) {
-    return static_cast<std::byte*>(std::malloc(static_cast<std::size_t>(size)));
-  }
-  const std::size_t length = mapping_length(size);
-  return length == 0 ? nullptr : map_huge_page_aligned(length);
-}
-
-std::byte* resize_input_memory(std::byte* memory, std::uint64_t old_size, std::uint64_t new_size) {
-  if (!is_mapped(new_size)) {
-    return static_cast<std::byte*>(std::realloc(memory, static_cast<std::size_t>(new_size)));
-  }
-  const std::size_t new_length = mapping_length(new_size);
-  if (new_length == 0) {
-    return nullptr;
-  }
-#ifdef MREMAP_MAYMOVE
-  if (is_mapped(old_size)) {
-    // The kernel moves page tables, not bytes, and the huge-page advice moves with the mapping.
-    void* grown = ::mremap(memory, mapping_length(old_size), new_length, MREMAP_MAYMOVE);
-    return grown == MAP_FAILED ? nullptr : static_cast<std::byte*>(grown);
-  }
-#endif
-  std::byte* grown = map_huge_page_aligned(new_length);
-  if (grown != nullptr) {
-    std::memcpy(grown, memory, static_cast<std::size_t>(old_size));
-    release_input_memory(memory, old_size);
-  }
-  return grown;
-}
-
-void release_input_memory(std::byte* memory, std::uint64_t size) noexcept {
-  if (is_mapped(size)) {
-    ::munmap(memory, mapping_length(size));
-  } else {
-    std::free(memory);
-  }
-}
-
 void write_standard_error(std::string_view text) {
   auto rest = std::as_bytes(std::span<const char>(text.data(), text.size()));
   while (!rest.empty()) {
@@ -374,19 +276,29 @@ std::vector<void*> capture_call_trace() {
 std::vector<std::string> describe_call_trace(const std::vector<void*>& frames) {
   std::vector<std::string> lines;
   for (void* frame : frames) {
-    std::array<char, 32> address{};
-    std::snprintf(address.data(), address.size(), "%p", frame);
     Dl_info info{};
-    if (::dladdr(frame, &info) == 0 || info.dli_sname == nullptr) {
-      const char* object = info.dli_fname != nullptr ? info.dli_fname : "?";
-      lines.push_back(std::string(address.data()) + " in " + object);
+    if (::dladdr(frame, &info) == 0 || info.dli_fname == nullptr) {
+      std::array<char, 32> address{};
+      std::snprintf(address.data(), address.size(), "%p in ?", frame);
+      lines.emplace_back(address.data());
       continue;
     }
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), &std::free);
-    lines.push_back(std::string(address.data()) + " " +
-                    (status == 0 && demangled ? demangled.get() : info.dli_sname));
+    // The offset within the module stays the same from run to run, whatever address the module
+    // was loaded at, so `addr2line -f -e MODULE OFFSET` finds frames that have no exported name,
+    // such as the parts of a function the compiler moved out of line.
+    std::array<char, 32> offset{};
+    std::snprintf(offset.data(), offset.size(), "+0x%zx",
+                  static_cast<std::size_t>(static_cast<const char*>(frame) -
+                                           static_cast<const char*>(info.dli_fbase)));
+    std::string line = std::string(info.dli_fname) + offset.data();
+    if (info.dli_sname != nullptr) {
+      int status = 0;
+      const std::unique_ptr<char, decltype(&std::free)> demangled(
+          abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), &std::free);
+      line =
+          std::string(status == 0 && demangled ? demangled.get() : info.dli_sname) + " in " + line;
+    }
+    lines.push_back(std::move(line));
   }
   return lines;
 }

@@ -383,8 +383,9 @@ std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& 
     }
     full_path = extended_length_path(std::get<std::wstring>(resolved));
   }
-  const HANDLE file =
-      CreateFileW(full_path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr);
+  // The file is read once from start to end; the cache can read ahead and drop what was read.
+  const HANDLE file = CreateFileW(full_path.c_str(), GENERIC_READ, SHARE_ALL, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return static_cast<ErrorCode>(GetLastError());
   }
@@ -404,25 +405,6 @@ void InputSource::close() {
   }
   handle_ = 0;
   owned_ = false;
-}
-
-std::int64_t InputSource::known_size() const {
-  HANDLE handle = reinterpret_cast<HANDLE>(handle_);
-  if (!owned_) {
-    handle = standard_handle(STD_INPUT_HANDLE).handle;
-    if (handle == nullptr || GetFileType(handle) != FILE_TYPE_DISK) {
-      return -1;
-    }
-  }
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (handle == nullptr || GetFileInformationByHandle(handle, &information) == 0) {
-    return -1;
-  }
-  const std::uint64_t size =
-      (std::uint64_t{information.nFileSizeHigh} << 32U) | information.nFileSizeLow;
-  return size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-             ? -1
-             : static_cast<std::int64_t>(size);
 }
 
 InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
@@ -468,19 +450,6 @@ void write_standard_error(std::string_view text) {
     }
     text.remove_prefix(transfer.count);
   }
-}
-
-std::byte* allocate_input_memory(std::uint64_t size) {
-  return static_cast<std::byte*>(std::malloc(size));
-}
-
-std::byte* resize_input_memory(std::byte* memory, std::uint64_t /*old_size*/,
-                               std::uint64_t new_size) {
-  return static_cast<std::byte*>(std::realloc(memory, new_size));
-}
-
-void release_input_memory(std::byte* memory, std::uint64_t /*size*/) noexcept {
-  std::free(memory);
 }
 
 void fail_fast(std::string_view message) {

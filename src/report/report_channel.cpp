@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "main/fatal_failure.h"
+#include "base/fatal_failure.h"
 #include "platform/platform.h"
 
 namespace korvastel {

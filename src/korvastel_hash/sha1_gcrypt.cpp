@@ -1,0 +1,70 @@
+// SHA-1 from libgcrypt, which hashes whole runs of blocks per call with the CPU's SHA
+// instructions where it has them.
+#include <gcrypt.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/fatal_failure.h"
+#include "base/out_of_memory.h"
+#include "korvastel_hash/sha1.h"
+
+namespace korvastel {
+
+namespace {
+
+// The library's own allocations end the process the same way as the tool's when memory runs out.
+void* allocate(std::size_t size) {
+  void* memory = std::malloc(size == 0 ? 1 : size);
+  if (memory == nullptr) {
+    fail_out_of_memory(size);
+  }
+  return memory;
+}
+
+// The library must be told once that the program is done setting it up. The tool keeps no
+// secrets, so it needs none of the library's secure memory.
+void initialise_library() {
+  static const bool initialised = [] {
+    gcry_set_allocation_handler(allocate, nullptr, nullptr, nullptr, nullptr);
+    gcry_check_version(nullptr);
+    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    return true;
+  }();
+  static_cast<void>(initialised);
+}
+
+}  // namespace
+
+struct Sha1::State {
+  gcry_md_hd_t handle = nullptr;
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() { gcry_md_close(handle); }
+};
+
+Sha1::Sha1() : state_(std::make_unique<State>()) {
+  initialise_library();
+  // A system policy can refuse SHA-1; that is a failure of the run, never a wrong digest.
+  if (const gcry_error_t error = gcry_md_open(&state_->handle, GCRY_MD_SHA1, 0); error != 0) {
+    throw FatalFailure(std::string("the SHA-1 digest could not start: ") + gcry_strerror(error));
+  }
+}
+Sha1::Sha1(Sha1&&) noexcept = default;
+Sha1& Sha1::operator=(Sha1&&) noexcept = default;
+Sha1::~Sha1() = default;
+
+void Sha1::update(std::span<const std::byte> bytes) {
+  gcry_md_write(state_->handle, bytes.data(), bytes.size());
+}
+
+Sha1Digest Sha1::finish() && {
+  Sha1Digest digest{};
+  std::memcpy(digest.data(), gcry_md_read(state_->handle, GCRY_MD_SHA1), digest.size());
+  return digest;
+}
+
+}  // namespace korvastel
