@@ -59,9 +59,10 @@ status=0
 ((status == 101)) || fail "an empty input should end with status 101, got $status"
 [[ ! -s $scratch/empty-report ]] || fail "a failed run wrote to standard output"
 
-page=$root/usr/share/man/man1/korvastel-hash.1
-[[ -f $page ]] || fail "no usr/share/man/man1/korvastel-hash.1 in $deb"
-warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+page=$root/usr/share/man/man1/korvastel-hash.1.gz
+[[ -f $page ]] || fail "no usr/share/man/man1/korvastel-hash.1.gz in $deb"
+roff=$(gzip -dc "$page") || fail "the manual page is not valid gzip data"
+warnings=$(groff -man -Tutf8 -ww -z <<<"$roff" 2>&1)
 [[ -z $warnings ]] || fail "the manual page has formatting warnings: $warnings"
 rendered=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --manpath="$root/usr/share/man" korvastel-hash 2>&1) ||
   fail "man could not show the installed page: $rendered"
@@ -70,7 +71,8 @@ rendered=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --manpath="$root/usr/share/man"
 [[ -f $root/usr/share/doc/korvastel-hash/copyright ]] || fail "no licence in the package"
 
 listing=$(tar -tzf "${tarballs[0]}")
-for file in bin/korvastel-hash share/man/man1/korvastel-hash.1 share/doc/korvastel-hash/copyright; do
+for file in bin/korvastel-hash share/man/man1/korvastel-hash.1.gz \
+  share/doc/korvastel-hash/changelog.gz share/doc/korvastel-hash/copyright; do
   grep -qx "[^/]*/$file" <<<"$listing" || fail "${tarballs[0]} lacks $file"
 done
 echo "the installed package works: $deb"
