@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Unpacks the built .deb into a scratch root (never the system's package database), runs the
-# installed tool on a small image and reads its manual page from there; then checks that the
-# .tar.gz carries the same files.
+# installed tool on a small image and reads its manual page from there; checks that the .tar.gz
+# carries the same files; then holds the .deb to Debian's packaging rules with lintian.
 # Usage: installed_package_test.sh PACKAGE_FOLDER VERSION
 set -euo pipefail
 
@@ -70,9 +70,22 @@ rendered=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --manpath="$root/usr/share/man"
   fail "the rendered manual page lacks the example report"
 [[ -f $root/usr/share/doc/korvastel-hash/copyright ]] || fail "no licence in the package"
 
+# lintian reads the changelog's form but not its version: a release must bring its own entry.
+changelog=$root/usr/share/doc/korvastel-hash/changelog.gz
+[[ -f $changelog ]] || fail "no usr/share/doc/korvastel-hash/changelog.gz in $deb"
+logged=$(gzip -dc "$changelog" | dpkg-parsechangelog --file - --show-field Version) ||
+  fail "could not read the version of the changelog's latest entry"
+packaged=$(dpkg-deb --field "$deb" Version)
+[[ $logged == "$packaged" ]] ||
+  fail "the changelog's latest entry is for version $logged, the package is $packaged"
+
 listing=$(tar -tzf "${tarballs[0]}")
 for file in bin/korvastel-hash share/man/man1/korvastel-hash.1.gz \
   share/doc/korvastel-hash/changelog.gz share/doc/korvastel-hash/copyright; do
   grep -qx "[^/]*/$file" <<<"$listing" || fail "${tarballs[0]} lacks $file"
 done
-echo "the installed package works: $deb"
+
+command -v lintian >/dev/null || fail "lintian is not installed (Debian package: lintian)"
+# Info and pedantic tags are advice; an error or a warning fails the package.
+lintian --fail-on error,warning "$deb" || fail "lintian found errors or warnings in $deb"
+echo "the installed package works and lintian accepts it: $deb"
