@@ -1,8 +1,8 @@
 # Installation layout and the packages built from it with CPack.
 #
-# Linux: `cmake --install` gives bin/korvastel-hash, share/man/man1/korvastel-hash.1 and the
-# README and licence under share/doc/korvastel-hash; CPack turns that into a .deb (installed under
-# /usr, its shared-library dependencies declared) and a .tar.gz.
+# Linux: `cmake --install` gives bin/korvastel-hash, share/man/man1/korvastel-hash.1.gz and the
+# README, changelog.gz and licence under share/doc/korvastel-hash; CPack turns that into a .deb
+# (installed under /usr, its shared-library dependencies declared) and a .tar.gz.
 # Windows: the .exe, the README and the licence side by side, packed as a .zip.
 
 if(WIN32)
@@ -13,7 +13,26 @@ if(WIN32)
 else()
   include(GNUInstallDirs)
   install(TARGETS korvastel-hash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES doc/korvastel-hash.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Debian installs manual pages and changelogs as `gzip -9n` output: the best compression, and no
+  # file name or time stamp in the header, so the same text always packs to the same bytes.
+  find_program(KORVASTEL_GZIP gzip REQUIRED)
+  set(compressed_doc_files)
+  foreach(doc korvastel-hash.1 changelog)
+    set(copy ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/${doc})
+    add_custom_command(
+      OUTPUT ${copy}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/doc/${doc} ${copy}
+      COMMAND ${KORVASTEL_GZIP} -9nf ${copy}
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/${doc}
+      COMMENT "Compressing doc/${doc}"
+      VERBATIM)
+    list(APPEND compressed_doc_files ${copy}.gz)
+  endforeach()
+  add_custom_target(compressed_docs ALL DEPENDS ${compressed_doc_files})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/korvastel-hash.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Debian keeps a package's licence in its doc folder under this name.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
@@ -24,10 +43,12 @@ set(CPACK_PACKAGE_NAME korvastel-hash)
 set(CPACK_PACKAGE_VENDOR "the korvastel-hash developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "hash the data of a raw disc image between its all-zero lead-in and lead-out")
+# Each line of the extended description stays within 80 columns, for 80-column terminals.
 set(CPACK_PACKAGE_DESCRIPTION
-    "korvastel-hash prints the SHA-1 digest of a raw disc image's bytes from its first non-zero\n\
-4-byte sample through its last, and the index of that first sample, so that dumps of the same\n\
-disc with different amounts of zero lead-in and lead-out hash alike.")
+    "korvastel-hash prints the SHA-1 digest of a raw disc image's bytes from its\n\
+first non-zero 4-byte sample through its last, and the index of that first\n\
+sample, so that dumps of the same disc with different amounts of zero lead-in\n\
+and lead-out hash alike.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
@@ -40,7 +61,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "korvastel-hash developers <maintainers@korvastel-hash.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps reads the binary's needs (libc6, libssl3, libstdc++6, libgcc-s1) into Depends.
+# dpkg-shlibdeps turns the shared libraries the binary really loads into Depends: libc6 alone
+# while libcrypto and the C++ runtime are linked in, more once they are shared.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)

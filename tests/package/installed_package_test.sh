@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Unpacks the built .deb into a scratch root (never the system's package database), runs the
-# installed tool on a small image and reads its manual page from there; then checks that the
-# .tar.gz carries the same files.
+# installed tool on a small image and reads its manual page from there; checks that the .tar.gz
+# carries the same files; then holds the .deb to Debian's packaging rules with lintian.
 # Usage: installed_package_test.sh PACKAGE_FOLDER VERSION
 set -euo pipefail
 
@@ -59,9 +59,10 @@ status=0
 ((status == 101)) || fail "an empty input should end with status 101, got $status"
 [[ ! -s $scratch/empty-report ]] || fail "a failed run wrote to standard output"
 
-page=$root/usr/share/man/man1/korvastel-hash.1
-[[ -f $page ]] || fail "no usr/share/man/man1/korvastel-hash.1 in $deb"
-warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+page=$root/usr/share/man/man1/korvastel-hash.1.gz
+[[ -f $page ]] || fail "no usr/share/man/man1/korvastel-hash.1.gz in $deb"
+roff=$(gzip -dc "$page") || fail "the manual page is not valid gzip data"
+warnings=$(groff -man -Tutf8 -ww -z <<<"$roff" 2>&1)
 [[ -z $warnings ]] || fail "the manual page has formatting warnings: $warnings"
 rendered=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --manpath="$root/usr/share/man" korvastel-hash 2>&1) ||
   fail "man could not show the installed page: $rendered"
@@ -69,8 +70,22 @@ rendered=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --manpath="$root/usr/share/man"
   fail "the rendered manual page lacks the example report"
 [[ -f $root/usr/share/doc/korvastel-hash/copyright ]] || fail "no licence in the package"
 
+# lintian reads the changelog's form but not its version: a release must bring its own entry.
+changelog=$root/usr/share/doc/korvastel-hash/changelog.gz
+[[ -f $changelog ]] || fail "no usr/share/doc/korvastel-hash/changelog.gz in $deb"
+logged=$(gzip -dc "$changelog" | dpkg-parsechangelog --file - --show-field Version) ||
+  fail "could not read the version of the changelog's latest entry"
+packaged=$(dpkg-deb --field "$deb" Version)
+[[ $logged == "$packaged" ]] ||
+  fail "the changelog's latest entry is for version $logged, the package is $packaged"
+
 listing=$(tar -tzf "${tarballs[0]}")
-for file in bin/korvastel-hash share/man/man1/korvastel-hash.1 share/doc/korvastel-hash/copyright; do
+for file in bin/korvastel-hash share/man/man1/korvastel-hash.1.gz \
+  share/doc/korvastel-hash/changelog.gz share/doc/korvastel-hash/copyright; do
   grep -qx "[^/]*/$file" <<<"$listing" || fail "${tarballs[0]} lacks $file"
 done
-echo "the installed package works: $deb"
+
+command -v lintian >/dev/null || fail "lintian is not installed (Debian package: lintian)"
+# Info and pedantic tags are advice; an error or a warning fails the package.
+lintian --fail-on error,warning "$deb" || fail "lintian found errors or warnings in $deb"
+echo "the installed package works and lintian accepts it: $deb"
