@@ -61,8 +61,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "korvastel-hash developers <maintainers@korvastel-hash.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps turns the shared libraries the binary really loads into Depends: libc6 alone
-# while libcrypto and the C++ runtime are linked in, more once they are shared.
+# dpkg-shlibdeps turns the shared libraries the binary really loads into Depends (libc6,
+# libgcrypt20, libstdc++6, libgcc-s1).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)
