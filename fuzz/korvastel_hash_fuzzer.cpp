@@ -1,15 +1,18 @@
-// Feeds arbitrary bytes to the hash core and checks every answer against a slow reference that is
-// plainly correct: the same failure, or the same first sample and the same digest. The core
-// skips zero runs a block at a time and digests a view in place; the reference looks at one byte
-// at a time and digests a copy, so a fault at a block edge or in the span's bounds shows up as a
-// difference.
+// Feeds arbitrary bytes to the hash core, whole and in random pieces, and checks every answer
+// against a slow reference that is plainly correct: the same failure, or the same first sample
+// and the same digest. The core skips zero runs a block at a time, holds back trailing zeros and
+// joins samples split across pieces; the reference looks at one byte at a time and digests a
+// copy of the span, so a fault at a block edge, a piece edge or in the span's bounds shows up as
+// a difference.
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <variant>
@@ -87,17 +90,20 @@ Failure failure_kind(const FatalFailure& failure) {
   __builtin_trap();
 }
 
-Outcome core_korvastel_hash(std::span<const std::byte> bytes) {
-  // Exactly as large as the input (copy_of would round the buffer up), so AddressSanitizer
-  // reports any read past the input's end.
-  InputBytes input;
-  input.reserve(bytes.size());
-  if (!bytes.empty()) {
-    std::memcpy(input.unused_capacity().data(), bytes.data(), bytes.size());
-    input.commit(bytes.size());
-  }
+// The core fed `bytes` in the pieces `piece_sizes` gives, each piece copied into a buffer of
+// exactly its size so that AddressSanitizer reports any read past a piece's end.
+template <typename PieceSizes>
+Outcome core_korvastel_hash(std::span<const std::byte> bytes, PieceSizes piece_sizes) {
   try {
-    const KorvastelResult result = compute_korvastel_hash(input);
+    KorvastelHasher hasher;
+    while (!bytes.empty()) {
+      const std::size_t size = std::min(piece_sizes(), bytes.size());
+      const std::vector<std::byte> piece(bytes.begin(),
+                                         bytes.begin() + static_cast<std::ptrdiff_t>(size));
+      hasher.feed(piece);
+      bytes = bytes.subspan(size);
+    }
+    const KorvastelResult result = std::move(hasher).finish();
     return Hashed{result.digest, result.first_sample};
   } catch (const FatalFailure& failure) {
     return failure_kind(failure);
@@ -118,7 +124,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace korvastel;
   const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);
   const Outcome expected = naive_korvastel_hash(bytes);
-  const Outcome actual = core_korvastel_hash(bytes);
+  // In one piece, then in pieces of random sizes (empty ones included) drawn from a generator
+  // seeded by the input, so that a finding replays exactly.
+  const Outcome whole = core_korvastel_hash(bytes, [&] { return bytes.size(); });
+  std::minstd_rand generator(static_cast<std::uint32_t>(size * 2654435761U) ^
+                             (size > 0 ? data[size / 2] : 0U));
+  std::uniform_int_distribution<std::size_t> piece_size(0, 140);
+  const Outcome chunked = core_korvastel_hash(bytes, [&] { return piece_size(generator); });
+  if (whole != chunked) {
+    std::fprintf(stderr, "hash core gives %s in one piece but %s in random pieces\n",
+                 describe(whole), describe(chunked));
+    __builtin_trap();
+  }
+  const Outcome& actual = whole;
   if (actual != expected) {
     std::fprintf(stderr, "hash core disagrees with the reference on %zu bytes: got %s, expected %s",
                  size, describe(actual), describe(expected));

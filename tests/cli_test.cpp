@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -78,11 +80,13 @@ const std::string READ_FAILURE = "could not read the input: ";
 struct SystemErrors {
   std::string missing_file;
   std::string missing_folder;
-  std::string folder_opened;    // a folder named as the file
-  std::string folder_read;      // a folder as standard input
-  std::string device_full;      // a write to a device without room
-  std::string reader_closed;    // a write to a pipe whose reader has closed
-  std::string over_size_limit;  // a write beyond the file-size limit
+  std::string folder_opened;     // a folder named as the file
+  std::string folder_read;       // a folder as standard input
+  std::string device_full;       // a write to a device without room
+  std::string reader_closed;     // a write to a pipe whose reader has closed
+  std::string output_read_only;  // a write to a standard output open for reading only
+  std::string input_write_only;  // a read from a standard input open for writing only
+  std::string over_size_limit;   // a write beyond the file-size limit
 };
 const SystemErrors ERRORS =
     TOOL_IS_WINDOWS
@@ -92,6 +96,8 @@ const SystemErrors ERRORS =
                        READ_FAILURE + R"(error 1 (unsupported): "Invalid function.")",
                        "failed printing to stdout: Disk full. (os error 112)",
                        "failed printing to stdout: Pipe not connected. (os error 233)",
+                       "failed printing to stdout: Access denied. (os error 5)",
+                       READ_FAILURE + R"(error 5 (permission denied): "Access denied.")",
                        "failed printing to stdout: General failure. (os error 31)"}
         : SystemErrors{READ_FAILURE + R"(error 2 (not found): "No such file or directory")",
                        READ_FAILURE + R"(error 2 (not found): "No such file or directory")",
@@ -99,6 +105,8 @@ const SystemErrors ERRORS =
                        READ_FAILURE + R"(error 21 (is a directory): "Is a directory")",
                        "failed printing to stdout: No space left on device (os error 28)",
                        "failed printing to stdout: Broken pipe (os error 32)",
+                       "failed printing to stdout: Bad file descriptor (os error 9)",
+                       READ_FAILURE + R"(error 9 (uncategorized): "Bad file descriptor")",
                        "failed printing to stdout: File too large (os error 27)"};
 
 // True when `text` is "src/", a path of lowercase letters, '_' and '/', ".cpp", then ":N:M".
@@ -119,7 +127,9 @@ bool is_source_place(std::string_view text) {
 // The frame: thread, message and place on the first line, the trace hint on the second.
 void expect_failure(const Outcome& outcome, const std::string& message) {
   EXPECT_EQ(outcome.exit_status, 101);
-  EXPECT_EQ(outcome.standard_output, "");
+  if (outcome.standard_output) {
+    EXPECT_EQ(*outcome.standard_output, "");
+  }
   const std::string& frame = outcome.standard_error;
   const std::string lead = "korvastel-hash: thread 'main' failed: " + message + ", at ";
   const std::size_t first_end = frame.find('\n');
@@ -129,6 +139,14 @@ void expect_failure(const Outcome& outcome, const std::string& message) {
   EXPECT_EQ(
       frame.substr(first_end + 1),
       "note: set the environment variable KORVASTEL_HASH_TRACE=1 to show the trace of calls\n");
+}
+
+// The place that the frame's first line names.
+std::string failure_place(const Outcome& outcome) {
+  const std::string& frame = outcome.standard_error;
+  const std::size_t end = frame.find('\n');
+  const std::size_t at = frame.rfind(", at ", end);
+  return at == std::string::npos ? "" : frame.substr(at + 5, end - at - 5);
 }
 
 TEST(Tool, ReportsTheSameBytesFromEverySource) {
@@ -266,15 +284,25 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
       {"standard input that cannot be read (a folder)",
        {.standard_input = StandardInput::file, .input_path = folder.path()},
        ERRORS.folder_read},
+      {"standard input open for writing only",
+       {.standard_input = StandardInput::write_only},
+       ERRORS.input_write_only},
       {"empty standard input", {}, NO_DATA},
       {"a standard input of odd length",
        {.standard_input = StandardInput::pipe, .input = "abcdefg"},
        "the input length is not a multiple of 4: 4 != 7"},
   };
+  std::map<std::string, std::string> places;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    expect_failure(run_tool(c.invocation), c.message_pattern);
+    const Outcome outcome = run_tool(c.invocation);
+    expect_failure(outcome, c.message_pattern);
+    places[c.what] = failure_place(outcome);
   }
+  // A folder is refused where it is opened, like a missing file, not where a read fails.
+  EXPECT_EQ(places["a folder as the path"], places["missing file"]);
+  EXPECT_NE(places["a folder as the path"],
+            places["standard input that cannot be read (a folder)"]);
 }
 
 TEST(Tool, WithoutStandardInputTheInputIsEmpty) {
@@ -295,11 +323,15 @@ TEST(Tool, RefusedAccessIsReportedAsPermissionDenied) {
   if (::geteuid() == 0 && ::getpwnam("nobody") == nullptr) {
     GTEST_SKIP() << "running as root and there is no user 'nobody' to drop to";
   }
+  // The user dropped to must reach both the file and the tool, wherever the project sits (a
+  // home folder that others cannot enter, say): a copy of the tool sits beside the file.
   ScratchFolder folder;
   ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  const std::string tool = folder.path() + "/korvastel-hash";
+  std::filesystem::copy_file(built_tool_path(), tool);
   const std::string path = folder.write_file("secret.bin", image().bytes);
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  expect_failure(run_tool({.arguments = {path}, .as_unprivileged_user = true}),
+  expect_failure(run_tool({.arguments = {path}, .as_unprivileged_user = true, .tool = tool}),
                  READ_FAILURE + R"(error 13 (permission denied): "Permission denied")");
 }
 
@@ -312,14 +344,14 @@ TEST(Tool, ReportWriteFailures) {
   const Case cases[] = {
       {"full device", StandardOutput::full_device, ERRORS.device_full},
       {"pipe whose reader has closed", StandardOutput::pipe_without_reader, ERRORS.reader_closed},
+      {"standard output open for reading only", StandardOutput::read_only, ERRORS.output_read_only},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Outcome outcome = run_tool({.standard_input = StandardInput::pipe,
-                                      .input = image().bytes,
-                                      .standard_output = c.output});
-    EXPECT_EQ(outcome.exit_status, 101);
-    expect_failure(outcome, c.message);
+    expect_failure(run_tool({.standard_input = StandardInput::pipe,
+                             .input = image().bytes,
+                             .standard_output = c.output}),
+                   c.message);
   }
 }
 
@@ -486,7 +518,7 @@ TEST(Tool, AFileTruncatedWhileItIsReadGivesWhatWasReadOrAFailure) {
   EXPECT_FALSE(outcome.signal.has_value()) << "ended by signal " << *outcome.signal;
   if (outcome.exit_status == 0) {
     EXPECT_TRUE(outcome.standard_output == first_only || outcome.standard_output == whole)
-        << outcome.standard_output;
+        << outcome.standard_output.value_or("");
   } else {
     EXPECT_EQ(outcome.exit_status, 101) << outcome.standard_error;
   }

@@ -15,7 +15,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+
+extern char** environ;
 
 namespace korvastel::testing {
 
@@ -47,7 +50,8 @@ void write_all(int descriptor, std::string_view bytes) {
 
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void start_child(const Invocation& invocation, const std::vector<char*>& argv,
-                              int input_descriptor, int output_descriptor, int error_descriptor,
+                              const std::vector<char*>& environment, int input_descriptor,
+                              int output_descriptor, int error_descriptor,
                               std::optional<std::pair<uid_t, gid_t>> user) {
   if (!invocation.working_directory.empty() && ::chdir(invocation.working_directory.c_str()) != 0) {
     ::_exit(126);
@@ -83,7 +87,7 @@ void write_all(int descriptor, std::string_view bytes) {
     // limit simply fails there, which is what ignoring it here gives Wine.
     ::signal(SIGXFSZ, SIG_IGN);
   }
-  ::execv(argv[0], argv.data());
+  ::execve(argv[0], argv.data(), environment.data());
   ::_exit(127);
 }
 
@@ -108,6 +112,7 @@ Outcome run_tool(const Invocation& invocation) {
     case StandardOutput::captured:
       output_descriptor = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       break;
+    case StandardOutput::read_only: output_descriptor = ::open("/dev/null", O_RDONLY); break;
     case StandardOutput::closed: break;
     case StandardOutput::full_device: output_descriptor = ::open("/dev/full", O_WRONLY); break;
     case StandardOutput::pipe_without_reader: {
@@ -145,6 +150,9 @@ Outcome run_tool(const Invocation& invocation) {
     case StandardInput::file:
       input_descriptor = ::open(invocation.input_path.c_str(), O_RDONLY | O_CLOEXEC);
       break;
+    case StandardInput::write_only:
+      input_descriptor = ::open((capture.path() + "/stdin").c_str(), O_WRONLY | O_CREAT, 0600);
+      break;
     case StandardInput::closed: break;
   }
 
@@ -157,7 +165,7 @@ Outcome run_tool(const Invocation& invocation) {
     user = std::make_pair(nobody->pw_uid, nobody->pw_gid);
   }
 
-  std::vector<std::string> words{KORVASTEL_HASH_EXE};
+  std::vector<std::string> words{invocation.tool.empty() ? built_tool_path() : invocation.tool};
 #ifdef KORVASTEL_HASH_WINDOWS
   words.insert(words.begin(), KORVASTEL_WINE64);
 #endif
@@ -169,23 +177,32 @@ Outcome run_tool(const Invocation& invocation) {
   }
   argv.push_back(nullptr);
 
-  std::vector<std::pair<std::string, std::string>> environment = invocation.environment;
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!std::string_view(*variable).starts_with("KORVASTEL_HASH_")) {
+      variables.emplace_back(*variable);
+    }
+  }
 #ifdef KORVASTEL_HASH_WINDOWS
   // The prefix that the test fixture set up; UTF-8 so that Wine turns arguments and file names
   // into UTF-16 the same way whatever the machine's locale.
-  environment.insert(
-      environment.end(),
-      {{"WINEPREFIX", KORVASTEL_WINE_PREFIX}, {"WINEDEBUG", "-all"}, {"LC_ALL", "C.UTF-8"}});
+  variables.insert(variables.end(),
+                   {"WINEPREFIX=" KORVASTEL_WINE_PREFIX, "WINEDEBUG=-all", "LC_ALL=C.UTF-8"});
 #endif
-  for (const auto& [name, value] : environment) {
-    ::setenv(name.c_str(), value.c_str(), 1);
+  for (const auto& [name, value] : invocation.environment) {
+    variables.push_back(name + "=" + value);
   }
+  std::vector<char*> environment;
+  environment.reserve(variables.size() + 1);
+  for (std::string& variable : variables) {
+    environment.push_back(variable.data());
+  }
+  environment.push_back(nullptr);
+
   const pid_t child = ::fork();
   if (child == 0) {
-    start_child(invocation, argv, input_descriptor, output_descriptor, error_descriptor, user);
-  }
-  for (const auto& [name, value] : environment) {
-    ::unsetenv(name.c_str());
+    start_child(invocation, argv, environment, input_descriptor, output_descriptor,
+                error_descriptor, user);
   }
   for (const int descriptor : {input_descriptor, output_descriptor, error_descriptor}) {
     if (descriptor >= 0) {
@@ -232,6 +249,10 @@ Outcome run_tool(const Invocation& invocation) {
     outcome.standard_output = read_file(output_path);
   }
   return outcome;
+}
+
+std::string built_tool_path() {
+  return KORVASTEL_HASH_EXE;
 }
 
 std::string tool_path(const std::string& path) {

@@ -16,11 +16,13 @@ enum class StandardInput {
   pipe,              // `input` written through a pipe
   nonblocking_pipe,  // `input` through a pipe in non-blocking mode, in two delayed pieces
   file,              // redirected from the file `input_path`
+  write_only,        // descriptor 0 open, but for writing only
   closed,            // descriptor 0 closed
 };
 
 enum class StandardOutput {
   captured,     // a file that the test reads afterwards
+  read_only,    // descriptor 1 open, but for reading only
   closed,       // descriptor 1 closed
   full_device,  // /dev/full
   pipe_without_reader,
@@ -35,18 +37,24 @@ struct Invocation {
   std::optional<rlim_t> file_size_limit;
   std::optional<rlim_t> address_space_limit;
   bool as_unprivileged_user = false;  // drop from root to nobody before starting the tool
+  std::string tool;                   // a copy of the tool to run instead of the built one
+  // Added to the test's own environment, from which the tool's settings are first removed, so
+  // that what the caller of the tests has set never reaches the tool.
   std::vector<std::pair<std::string, std::string>> environment;
   std::string working_directory;
 };
 
 struct Outcome {
-  std::optional<int> exit_status;  // set when the tool exited
-  std::optional<int> signal;       // set when a signal ended it
-  std::string standard_output;
+  std::optional<int> exit_status;              // set when the tool exited
+  std::optional<int> signal;                   // set when a signal ended it
+  std::optional<std::string> standard_output;  // set when it was captured
   std::string standard_error;
 };
 
 Outcome run_tool(const Invocation& invocation);
+
+// The path of the built tool (on Windows, of the .exe that Wine runs).
+std::string built_tool_path();
 
 // Whether the tool under test is the Windows program, run under Wine.
 #ifdef KORVASTEL_HASH_WINDOWS

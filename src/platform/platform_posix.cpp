@@ -107,6 +107,13 @@ int open_long_path(const std::string& path) {
   return descriptor;
 }
 
+// Whether the process has `descriptor` at all. A descriptor that is open but not for the
+// transfer asked of it also fails with EBADF, and that is a failure to report, not a missing
+// stream.
+bool is_open(int descriptor) {
+  return ::fcntl(descriptor, F_GETFL) != -1 || errno != EBADF;
+}
+
 // One write request to `descriptor`; interruptions are repeated and a descriptor that is not
 // ready yet is waited for.
 WriteOutcome write_once(int descriptor, std::span<const std::byte> bytes) {
@@ -123,7 +130,7 @@ WriteOutcome write_once(int descriptor, std::span<const std::byte> bytes) {
       wait_until_ready(descriptor, POLLOUT);
       continue;
     }
-    if (error == EBADF) {
+    if (error == EBADF && !is_open(descriptor)) {
       return {WriteOutcome::Status::invalid_handle, 0, error};
     }
     return {WriteOutcome::Status::failed, 0, error};
@@ -204,6 +211,13 @@ std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& 
   if (descriptor < 0) {
     return errno;
   }
+  // Linux opens a folder for reading and fails only at the first read; it is refused here, at
+  // the open, as a system that refuses to open it would.
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    return EISDIR;
+  }
   // Only advice: a file system that cannot use it reads the same bytes.
   ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   return InputSource(descriptor, true);
@@ -239,7 +253,7 @@ InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
       wait_until_ready(descriptor, POLLIN);
       continue;
     }
-    if (error == EBADF && !owned_) {
+    if (error == EBADF && !owned_ && !is_open(descriptor)) {
       return {0, 0};  // no standard input at all: an empty input
     }
     return {0, error};
