@@ -374,15 +374,17 @@ TEST(Tool, WithoutStandardOutputTheReportIsDroppedSilently) {
   EXPECT_EQ(outcome.standard_error, "");
 }
 
-// Runs `addr2line` on one frame of the tool and returns the function it names.
-std::string function_at(const std::string& module, const std::string& offset) {
-  const std::string command = "addr2line -f -C -e '" + module + "' " + offset;
+// Runs `addr2line` on one frame of the tool and returns the functions it names, the ones
+// inlined into it first.
+std::string functions_at(const std::string& module, const std::string& offset) {
+  const std::string command = "addr2line -f -C -i -e '" + module + "' " + offset;
   const std::unique_ptr<FILE, decltype(&::pclose)> pipe(::popen(command.c_str(), "r"), &::pclose);
+  std::string output;
   std::array<char, 1024> line{};
-  if (!pipe || std::fgets(line.data(), static_cast<int>(line.size()), pipe.get()) == nullptr) {
-    return "";
+  while (pipe && std::fgets(line.data(), static_cast<int>(line.size()), pipe.get()) != nullptr) {
+    output += line.data();
   }
-  return std::string(line.data(), std::strcspn(line.data(), "\n"));
+  return output;
 }
 
 TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
@@ -404,7 +406,7 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
     const std::string place_lead = "  " + std::string(KORVASTEL_HASH_EXE) + "+0x";
     if (line.starts_with(place_lead)) {
       EXPECT_NE(
-          function_at(KORVASTEL_HASH_EXE, line.substr(place_lead.size() - 2)).find("korvastel::"),
+          functions_at(KORVASTEL_HASH_EXE, line.substr(place_lead.size() - 2)).find("korvastel::"),
           std::string::npos)
           << line;
     }

@@ -116,25 +116,37 @@ bool is_open(int descriptor) {
 
 // One write request to `descriptor`; interruptions are repeated and a descriptor that is not
 // ready yet is waited for.
-WriteOutcome write_once(int descriptor, std::span<const std::byte> bytes) {
+// Runs one read or write, `transfer`, repeating it when the system interrupts it and waiting
+// when the descriptor is not ready yet (the caller made it non-blocking). Returns the count, or
+// the error number as a negative value.
+template <typename Transfer>
+ssize_t transfer_once(int descriptor, short events, Transfer transfer) {
   for (;;) {
-    const ssize_t count = ::write(descriptor, bytes.data(), std::min(bytes.size(), MAX_REQUEST));
+    const ssize_t count = transfer();
     if (count >= 0) {
-      return {WriteOutcome::Status::written, static_cast<std::size_t>(count), 0};
+      return count;
     }
     const int error = errno;
-    if (error == EINTR) {
-      continue;
-    }
     if (error == EAGAIN || error == EWOULDBLOCK) {
-      wait_until_ready(descriptor, POLLOUT);
-      continue;
+      wait_until_ready(descriptor, events);
+    } else if (error != EINTR) {
+      return -error;
     }
-    if (error == EBADF && !is_open(descriptor)) {
-      return {WriteOutcome::Status::invalid_handle, 0, error};
-    }
-    return {WriteOutcome::Status::failed, 0, error};
   }
+}
+
+WriteOutcome write_once(int descriptor, std::span<const std::byte> bytes) {
+  const ssize_t count = transfer_once(descriptor, POLLOUT, [&] {
+    return ::write(descriptor, bytes.data(), std::min(bytes.size(), MAX_REQUEST));
+  });
+  if (count >= 0) {
+    return {WriteOutcome::Status::written, static_cast<std::size_t>(count), 0};
+  }
+  const auto error = static_cast<ErrorCode>(-count);
+  if (error == EBADF && !is_open(descriptor)) {
+    return {WriteOutcome::Status::invalid_handle, 0, error};
+  }
+  return {WriteOutcome::Status::failed, 0, error};
 }
 
 }  // namespace
@@ -240,24 +252,17 @@ void InputSource::close() {
 
 InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
   const int descriptor = static_cast<int>(handle_);
-  for (;;) {
-    const ssize_t count = ::read(descriptor, buffer.data(), std::min(buffer.size(), MAX_REQUEST));
-    if (count >= 0) {
-      return {static_cast<std::size_t>(count), 0};
-    }
-    const int error = errno;
-    if (error == EINTR) {
-      continue;
-    }
-    if (error == EAGAIN || error == EWOULDBLOCK) {
-      wait_until_ready(descriptor, POLLIN);
-      continue;
-    }
-    if (error == EBADF && !owned_ && !is_open(descriptor)) {
-      return {0, 0};  // no standard input at all: an empty input
-    }
-    return {0, error};
+  const ssize_t count = transfer_once(descriptor, POLLIN, [&] {
+    return ::read(descriptor, buffer.data(), std::min(buffer.size(), MAX_REQUEST));
+  });
+  if (count >= 0) {
+    return {static_cast<std::size_t>(count), 0};
   }
+  const auto error = static_cast<ErrorCode>(-count);
+  if (error == EBADF && !owned_ && !is_open(descriptor)) {
+    return {0, 0};  // no standard input at all: an empty input
+  }
+  return {0, error};
 }
 
 WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
