@@ -190,7 +190,9 @@ Outcome run_tool(const Invocation& invocation) {
                    {"WINEPREFIX=" KORVASTEL_WINE_PREFIX, "WINEDEBUG=-all", "LC_ALL=C.UTF-8"});
 #endif
   for (const auto& [name, value] : invocation.environment) {
-    variables.push_back(name + "=" + value);
+    variables.push_back(name);
+    variables.back() += "=";
+    variables.back() += value;
   }
   std::vector<char*> environment;
   environment.reserve(variables.size() + 1);

@@ -309,14 +309,16 @@ std::vector<std::string> describe_call_trace(const std::vector<void*>& frames) {
     std::snprintf(offset.data(), offset.size(), "+0x%zx",
                   static_cast<std::size_t>(static_cast<const char*>(frame) -
                                            static_cast<const char*>(info.dli_fbase)));
-    std::string line = std::string(info.dli_fname) + offset.data();
+    std::string line;
     if (info.dli_sname != nullptr) {
       int status = 0;
       const std::unique_ptr<char, decltype(&std::free)> demangled(
           abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), &std::free);
-      line =
-          std::string(status == 0 && demangled ? demangled.get() : info.dli_sname) + " in " + line;
+      line += status == 0 && demangled ? demangled.get() : info.dli_sname;
+      line += " in ";
     }
+    line += info.dli_fname;
+    line += offset.data();
     lines.push_back(std::move(line));
   }
   return lines;
