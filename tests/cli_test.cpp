@@ -327,6 +327,15 @@ TEST(Tool, RefusedAccessIsReportedAsPermissionDenied) {
   // home folder that others cannot enter, say): a copy of the tool sits beside the file.
   ScratchFolder folder;
   ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  for (std::filesystem::path above = std::filesystem::path(folder.path()).parent_path();
+       above != above.parent_path(); above = above.parent_path()) {
+    struct stat status {};
+    if (::stat(above.c_str(), &status) == 0 && (status.st_mode & S_IXOTH) == 0) {
+      GTEST_SKIP() << "the temporary folder lies in " << above
+                   << ", which other users cannot enter, so the unprivileged user cannot reach "
+                      "a file there (set TMPDIR to a folder they can reach)";
+    }
+  }
   const std::string tool = folder.path() + "/korvastel-hash";
   std::filesystem::copy_file(built_tool_path(), tool);
   const std::string path = folder.write_file("secret.bin", image().bytes);

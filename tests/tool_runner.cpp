@@ -48,13 +48,22 @@ void write_all(int descriptor, std::string_view bytes) {
   }
 }
 
+// Says on the child's standard error why the tool never ran, so a test's diff shows it.
+[[noreturn]] void fail_to_start(std::string_view why) {
+  const std::string_view lead = "test harness: ";
+  static_cast<void>(::write(2, lead.data(), lead.size()));
+  static_cast<void>(::write(2, why.data(), why.size()));
+  static_cast<void>(::write(2, "\n", 1));
+  ::_exit(127);
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void start_child(const Invocation& invocation, const std::vector<char*>& argv,
                               const std::vector<char*>& environment, int input_descriptor,
                               int output_descriptor, int error_descriptor,
                               std::optional<std::pair<uid_t, gid_t>> user) {
   if (!invocation.working_directory.empty() && ::chdir(invocation.working_directory.c_str()) != 0) {
-    ::_exit(126);
+    fail_to_start("could not enter the working folder");
   }
   if (input_descriptor >= 0) {
     ::dup2(input_descriptor, 0);
@@ -79,7 +88,7 @@ void write_all(int descriptor, std::string_view bytes) {
   }
   if (user &&
       (::setgroups(0, nullptr) != 0 || ::setgid(user->second) != 0 || ::setuid(user->first) != 0)) {
-    ::_exit(126);
+    fail_to_start("could not drop to the unprivileged user");
   }
   ::signal(SIGPIPE, SIG_DFL);  // the tool must set up its own signal handling
   if (TOOL_IS_WINDOWS) {
@@ -88,7 +97,7 @@ void write_all(int descriptor, std::string_view bytes) {
     ::signal(SIGXFSZ, SIG_IGN);
   }
   ::execve(argv[0], argv.data(), environment.data());
-  ::_exit(127);
+  fail_to_start("could not start the tool (execve failed)");
 }
 
 }  // namespace
