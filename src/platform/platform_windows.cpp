@@ -46,7 +46,7 @@ std::vector<NativeString> g_arguments;
 constexpr std::uint64_t MAX_REQUEST = std::numeric_limits<ULONG>::max();
 // Units asked of the console per read, and UTF-8 bytes handed to it per write.
 constexpr DWORD CONSOLE_READ_UNITS = 4096;
-constexpr std::size_t CONSOLE_WRITE_BYTES = 16 * 1024;
+constexpr std::size_t CONSOLE_WRITE_BYTES = std::size_t{16} * 1024;
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;  // 7
 // Windows has no interrupted calls of its own; the socket layer's code is the one that means it.
@@ -74,6 +74,12 @@ std::string utf8_of(std::wstring_view text) {
   std::string bytes;
   append_utf8(text, bytes);
   return bytes;
+}
+
+// The handle that InputSource, being the same on every system, keeps as an integer. A handle
+// only names an object of the system, so the cast loses nothing the optimiser could use.
+HANDLE handle_of(std::intptr_t stored) {
+  return reinterpret_cast<HANDLE>(stored);  // NOLINT(performance-no-int-to-ptr)
 }
 
 bool is_console(HANDLE handle) {
@@ -426,14 +432,14 @@ InputSource::~InputSource() {
 
 void InputSource::close() {
   if (owned_) {
-    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    CloseHandle(handle_of(handle_));
   }
   handle_ = 0;
   owned_ = false;
 }
 
 InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
-  HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  HANDLE handle = handle_of(handle_);
   if (!owned_) {
     const StandardHandle input = standard_handle(STD_INPUT_HANDLE);
     if (input.handle == nullptr) {
