@@ -13,83 +13,83 @@ enum class End { open, ended, unpaired_surrogate };
 struct DecodeCase {
   const char* what;
   std::vector<std::u16string> reads;  // what the console returns, read by read
-  std::string bytes;                  // everything decoded before the input ended or failed
+  std::u16string units;               // everything joined before the input ended or failed
   End end;
-  std::size_t reads_taken;  // reads decoded until it ended or failed
+  std::size_t reads_taken;  // reads joined until it ended or failed
 };
 
-TEST(ConsoleInputDecoder, JoinsReadsIntoUtf8AndEndsOnCtrlZ) {
+TEST(ConsoleInputJoiner, JoinsReadsIntoWholeCharactersAndEndsOnCtrlZ) {
   const DecodeCase cases[] = {
       {"typed line, then Ctrl+Z at the start of a read",
        {u"h\u00e9llo \u20ac\r\n", u"\x1a"},
-       "h\xc3\xa9llo \xe2\x82\xac\r\n",
+       u"h\u00e9llo \u20ac\r\n",
        End::ended,
        2},
       {"a pair within one read is one character",
        {u"\U0001F600\r\n", u""},
-       "\xf0\x9f\x98\x80\r\n",
+       u"\U0001F600\r\n",
        End::ended,
        2},
       {"a pair split between two reads is one character",
        {u"a\xD83D", u"\xDE00z", u"\x1a"},
-       "a\xf0\x9f\x98\x80z",
+       u"a\U0001F600z",
        End::ended,
        3},
       {"a read of only the first half yields nothing yet, but does not end the input",
        {u"\xD83D", u"\xDE00", u""},
-       "\xf0\x9f\x98\x80",
+       u"\U0001F600",
        End::ended,
        3},
       {"Ctrl+Z that ends a read with text is dropped; the input goes on",
        {u"ab\x1a", u"cd\r\n", u"\x1a"},
-       "abcd\r\n",
+       u"abcd\r\n",
        End::ended,
        3},
       {"Ctrl+Z inside a read is typed text",
        {u"a\x1a"
         u"b",
         u""},
-       "a\x1a"
-       "b",
+       u"a\x1a"
+       u"b",
        End::ended,
        2},
-      {"only the last of two Ctrl+Z is dropped", {u"\x1a\x1a"}, "\x1a", End::open, 1},
-      {"a read that returns nothing ends the input", {u"", u"never read"}, "", End::ended, 1},
-      {"a second half without a first", {u"ok", u"a\xDE00"}, "ok", End::unpaired_surrogate, 2},
-      {"a first half followed by a letter", {u"\xD83Dx"}, "", End::unpaired_surrogate, 1},
+      {"only the last of two Ctrl+Z is dropped", {u"\x1a\x1a"}, u"\x1a", End::open, 1},
+      {"a read that returns nothing ends the input", {u"", u"never read"}, u"", End::ended, 1},
+      {"a second half without a first", {u"ok", u"a\xDE00"}, u"ok", End::unpaired_surrogate, 2},
+      {"a first half followed by a letter", {u"\xD83Dx"}, u"", End::unpaired_surrogate, 1},
       {"a first half whose next read starts with a letter",
        {u"\xD83D", u"x"},
-       "",
+       u"",
        End::unpaired_surrogate,
        2},
-      {"two first halves in a row", {u"\xD83D\xD83D\xDE00"}, "", End::unpaired_surrogate, 1},
+      {"two first halves in a row", {u"\xD83D\xD83D\xDE00"}, u"", End::unpaired_surrogate, 1},
       {"the input ends while half a pair waits",
        {u"\xD83D", u"\x1a"},
-       "",
+       u"",
        End::unpaired_surrogate,
        2},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ConsoleInputDecoder decoder;
-    std::string bytes;
+    ConsoleInputJoiner joiner;
+    std::u16string units;
     End end = End::open;
     std::size_t reads_taken = 0;
     for (const std::u16string& read : c.reads) {
-      const ConsoleInputDecoder::Step step = decoder.decode(read);
+      const ConsoleInputJoiner::Step step = joiner.join(read);
       ++reads_taken;
       if (step.unpaired_surrogate) {
         end = End::unpaired_surrogate;
         break;
       }
-      bytes += step.bytes;
+      units += step.units;
       if (step.ended) {
-        EXPECT_EQ(step.bytes, "");
+        EXPECT_EQ(step.units, u"");
         end = End::ended;
         break;
       }
     }
-    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(units, c.units);
     EXPECT_EQ(end, c.end);
     EXPECT_EQ(reads_taken, c.reads_taken);
   }

@@ -21,6 +21,7 @@ TEST(ExtendedLengthPath, PrefixesDriveAndNetworkPathsOnly) {
       {"verbatim network path", L"\\\\?\\UNC\\server\\share\\disc.bin",
        L"\\\\?\\UNC\\server\\share\\disc.bin"},
       {"device path such as a drive read raw", L"\\\\.\\CdRom0", L"\\\\.\\CdRom0"},
+      {"the system's own name space", L"\\??\\C:\\disc.bin", L"\\??\\C:\\disc.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,21 +1,21 @@
 // The Windows platform layer, in process: the cases a test harness outside Windows cannot set up
-// (a missing standard handle, a file held by another opener).
+// (a missing standard handle, a file held by another opener, a console, an exhausted heap).
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <array>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_watch.h"
+#include "import_patch_windows.h"
+#include "platform/console_text.h"
 #include "platform/platform.h"
 
 namespace korvastel::platform {
 namespace {
-
-std::span<const std::byte> bytes_of(std::string_view text) {
-  return std::as_bytes(std::span<const char>(text.data(), text.size()));
-}
 
 TEST(SystemMessage, GivesTheSystemTextOrSaysWhyThereIsNone) {
   const SystemMessage known = system_message(ERROR_FILE_NOT_FOUND);
@@ -57,18 +57,111 @@ Pipe make_pipe() {
   return pipe;
 }
 
-std::string read_all(InputSource& source) {
+// What a source gave until it ended or failed, and how it ended.
+struct ReadToEnd {
   std::string bytes;
+  InputSource::ReadOutcome end;
+};
+ReadToEnd read_to_end(InputSource& source) {
+  ReadToEnd read;
   std::array<std::byte, 3> buffer{};  // smaller than the input, so that it takes several reads
   for (;;) {
     const InputSource::ReadOutcome outcome = source.read(buffer);
-    EXPECT_EQ(outcome.error, 0);
-    if (outcome.count == 0 || outcome.error != 0) {
-      return bytes;
+    if (outcome.count == 0) {
+      read.end = outcome;
+      return read;
     }
-    bytes.append(reinterpret_cast<const char*>(buffer.data()), outcome.count);
+    read.bytes.append(reinterpret_cast<const char*>(buffer.data()), outcome.count);
   }
 }
+
+std::string read_all(InputSource& source) {
+  const ReadToEnd read = read_to_end(source);
+  EXPECT_EQ(read.end.error, 0);
+  EXPECT_EQ(read.end.invalid_data, "");
+  return read.bytes;
+}
+
+std::string read_pipe(HANDLE pipe) {
+  std::array<char, 256> received{};
+  DWORD count = 0;
+  EXPECT_NE(ReadFile(pipe, received.data(), static_cast<DWORD>(received.size()), &count, nullptr),
+            0);
+  return std::string(received.data(), count);
+}
+
+// A console that exists only for this program's calls: one given handle counts as a console,
+// what is written to it is kept, and its reads answer from a script. Its calls allocate
+// nothing, so that it can stand in where the heap is exhausted.
+struct ConsoleRead {
+  std::u16string units;
+  DWORD error = 0;  // when set, the read fails with it
+};
+
+struct ConsoleState {
+  HANDLE handle = nullptr;
+  decltype(&GetConsoleMode) system_console_mode = nullptr;
+  std::vector<ConsoleRead> reads;
+  std::size_t reads_taken = 0;
+  std::array<wchar_t, 256> written{};
+  std::size_t written_length = 0;
+};
+ConsoleState g_console;
+
+class ConsoleStandIn {
+public:
+  explicit ConsoleStandIn(HANDLE handle, std::vector<ConsoleRead> reads = {})
+      : mode_("GetConsoleMode", reinterpret_cast<void*>(&console_mode)),
+        write_("WriteConsoleW", reinterpret_cast<void*>(&write_console)),
+        read_("ReadConsoleW", reinterpret_cast<void*>(&read_console)) {
+    g_console = ConsoleState{handle, reinterpret_cast<decltype(&GetConsoleMode)>(mode_.original()),
+                             std::move(reads)};
+  }
+  ConsoleStandIn(const ConsoleStandIn&) = delete;
+  ConsoleStandIn& operator=(const ConsoleStandIn&) = delete;
+  ~ConsoleStandIn() { g_console = ConsoleState{}; }
+
+  static std::wstring written() { return {g_console.written.data(), g_console.written_length}; }
+
+private:
+  static BOOL WINAPI console_mode(HANDLE handle, DWORD* mode) {
+    if (handle != g_console.handle) {
+      return g_console.system_console_mode(handle, mode);
+    }
+    *mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    return TRUE;
+  }
+  static BOOL WINAPI write_console(HANDLE /*handle*/, const void* units, DWORD count,
+                                   DWORD* written, void* /*reserved*/) {
+    const std::size_t taken =
+        std::min<std::size_t>(count, g_console.written.size() - g_console.written_length);
+    std::copy_n(static_cast<const wchar_t*>(units), taken,
+                g_console.written.data() + g_console.written_length);
+    g_console.written_length += taken;
+    *written = static_cast<DWORD>(taken);
+    return TRUE;
+  }
+  static BOOL WINAPI read_console(HANDLE /*handle*/, void* units, DWORD capacity, DWORD* count,
+                                  PCONSOLE_READCONSOLE_CONTROL /*control*/) {
+    *count = 0;
+    if (g_console.reads_taken == g_console.reads.size()) {
+      return TRUE;  // nothing more was typed: an empty read
+    }
+    const ConsoleRead& read = g_console.reads[g_console.reads_taken++];
+    if (read.error != 0) {
+      SetLastError(read.error);
+      return FALSE;
+    }
+    EXPECT_LE(read.units.size(), capacity);
+    *count = static_cast<DWORD>(std::min<std::size_t>(read.units.size(), capacity));
+    std::copy_n(read.units.data(), *count, static_cast<char16_t*>(units));
+    return TRUE;
+  }
+
+  testing::ImportPatch mode_;
+  testing::ImportPatch write_;
+  testing::ImportPatch read_;
+};
 
 TEST(StandardInput, EndsWhereThereIsNoInputToRead) {
   {
@@ -101,26 +194,93 @@ TEST(StandardInput, EndsWhereThereIsNoInputToRead) {
   }
 }
 
+TEST(StandardInput, ConsoleTextArrivesAsUtf8ReadByRead) {
+  struct Case {
+    const char* what;
+    std::vector<ConsoleRead> reads;
+    std::string bytes;
+    std::string_view invalid_data;
+  };
+  const Case cases[] = {
+      {"a read that Ctrl+C aborted is made again",
+       {{u"", ERROR_OPERATION_ABORTED}, {u"ab\r\n"}, {u"\x1a"}},
+       "ab\r\n",
+       ""},
+      {"characters of two and three bytes, and a pair split between two reads",
+       {{u"h\u00e9 \u20ac \xD83D"}, {u"\xDE00\r\n"}, {u"\x1a"}},
+       "h\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\r\n",
+       ""},
+      {"a second half without a first",
+       {{u"ok\r\n"}, {u"a\xDE00"}},
+       "ok\r\n",
+       UNPAIRED_SURROGATE_TEXT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Pipe pipe = make_pipe();  // its read end stands for the console's input
+    const ConsoleStandIn console(pipe.read, c.reads);
+    const StandardHandleSwap swap(STD_INPUT_HANDLE, pipe.read);
+    InputSource input = InputSource::standard_input();
+    const ReadToEnd read = read_to_end(input);
+    EXPECT_EQ(read.bytes, c.bytes);
+    EXPECT_EQ(read.end.error, 0);
+    EXPECT_EQ(read.end.invalid_data, c.invalid_data);
+    CloseHandle(pipe.read);
+    CloseHandle(pipe.write);
+  }
+}
+
+// Allocations attempted while the out-of-memory message for `requested` is written to standard
+// error, each of which failed as on an exhausted heap.
+std::size_t allocations_reporting_out_of_memory(std::uint64_t requested) {
+  const testing::AllocationWatch watch;
+  try {
+    write_standard_error(OutOfMemoryMessage(requested).text());
+  } catch (const std::bad_alloc&) {
+    // the attempt that failed is counted
+  }
+  return watch.attempts();
+}
+
+TEST(OutOfMemory, TheMessageReachesStandardErrorWithoutAllocating) {
+  const std::uint64_t requested = 18'446'744'073'709'551'615U;
+  const std::string message = "memory allocation of 18446744073709551615 bytes failed\n";
+  {
+    SCOPED_TRACE("standard error is a pipe");
+    const Pipe pipe = make_pipe();
+    const StandardHandleSwap swap(STD_ERROR_HANDLE, pipe.write);
+    EXPECT_EQ(allocations_reporting_out_of_memory(requested), 0U);
+    EXPECT_EQ(read_pipe(pipe.read), message);
+    CloseHandle(pipe.read);
+    CloseHandle(pipe.write);
+  }
+  {
+    SCOPED_TRACE("standard error is a console");
+    const Pipe pipe = make_pipe();  // its write end stands for the console
+    const ConsoleStandIn console(pipe.write);
+    const StandardHandleSwap swap(STD_ERROR_HANDLE, pipe.write);
+    EXPECT_EQ(allocations_reporting_out_of_memory(requested), 0U);
+    EXPECT_EQ(console.written(), std::wstring(message.begin(), message.end()));
+    CloseHandle(pipe.read);
+    CloseHandle(pipe.write);
+  }
+}
+
 TEST(StandardOutput, DropsOutputWithoutHandleAndReportsAClosedReader) {
   const std::string line = "line\n";
   {
     SCOPED_TRACE("no standard output: the bytes are to be dropped");
     const StandardHandleSwap swap(STD_OUTPUT_HANDLE, nullptr);
-    EXPECT_EQ(write_standard_output(bytes_of(line)).status, WriteOutcome::Status::invalid_handle);
+    EXPECT_EQ(write_standard_output(text_bytes(line)).status, WriteOutcome::Status::invalid_handle);
   }
   {
     SCOPED_TRACE("a pipe takes the whole line unchanged");
     const Pipe pipe = make_pipe();
     const StandardHandleSwap swap(STD_OUTPUT_HANDLE, pipe.write);
-    const WriteOutcome outcome = write_standard_output(bytes_of(line));
+    const WriteOutcome outcome = write_standard_output(text_bytes(line));
     EXPECT_EQ(outcome.status, WriteOutcome::Status::written);
     EXPECT_EQ(outcome.count, line.size());
-    std::array<char, 16> received{};
-    DWORD count = 0;
-    ASSERT_NE(
-        ReadFile(pipe.read, received.data(), static_cast<DWORD>(received.size()), &count, nullptr),
-        0);
-    EXPECT_EQ(std::string(received.data(), count), line);
+    EXPECT_EQ(read_pipe(pipe.read), line);
     CloseHandle(pipe.read);
     CloseHandle(pipe.write);
   }
@@ -129,7 +289,7 @@ TEST(StandardOutput, DropsOutputWithoutHandleAndReportsAClosedReader) {
     const Pipe pipe = make_pipe();
     CloseHandle(pipe.read);
     const StandardHandleSwap swap(STD_OUTPUT_HANDLE, pipe.write);
-    const WriteOutcome outcome = write_standard_output(bytes_of(line));
+    const WriteOutcome outcome = write_standard_output(text_bytes(line));
     EXPECT_EQ(outcome.status, WriteOutcome::Status::failed);
     EXPECT_NE(outcome.error, 0);
     EXPECT_NE(outcome.error, ERROR_INVALID_HANDLE);
@@ -203,6 +363,29 @@ TEST(OpenFile, SharesTheFileButHonoursOtherOpenersSharing) {
     EXPECT_EQ(error_category(ERROR_SHARING_VIOLATION), "resource busy");
     CloseHandle(holder);
   }
+}
+
+TEST(OpenFile, TakesPathsInTheSystemsOwnFormsUnchanged) {
+  const ScratchFolder folder;
+  const std::string contents = "abcd";
+  const std::wstring path = folder.file("image.bin", contents);
+  for (const std::wstring_view prefix : {L"\\\\?\\", L"\\??\\"}) {
+    const std::wstring named = std::wstring(prefix) + path;
+    SCOPED_TRACE(std::filesystem::path(named).string());
+    auto opened = InputSource::open_file(named);
+    ASSERT_TRUE(std::holds_alternative<InputSource>(opened)) << std::get<ErrorCode>(opened);
+    EXPECT_EQ(read_all(std::get<InputSource>(opened)), contents);
+  }
+}
+
+TEST(OpenFile, AnEmptyPathFailsAsOpeningItDoes) {
+  const HANDLE direct = CreateFileW(L"", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_EQ(direct, INVALID_HANDLE_VALUE);
+  const auto expected = static_cast<ErrorCode>(GetLastError());
+  EXPECT_NE(expected, 0);
+  // As in a process that has had no failure yet: nothing left over stands in for the error.
+  SetLastError(0);
+  EXPECT_EQ(open_error(L""), expected);
 }
 
 TEST(OpenFile, ResolvesRelativeAndOverLongPaths) {

@@ -1,10 +1,10 @@
 #include "platform/console_text.h"
 
+#include <utility>
+
 namespace korvastel::platform {
 
 namespace {
-
-constexpr char16_t CTRL_Z = 26;
 
 bool is_high_surrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
@@ -13,28 +13,17 @@ bool is_low_surrogate(char16_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-void append_code_point(char32_t point, std::string& out) {
-  const auto byte = [&out](char32_t value) { out.push_back(static_cast<char>(value)); };
-  if (point < 0x80) {
-    byte(point);
-  } else if (point < 0x800) {
-    byte(0xC0 | (point >> 6));
-    byte(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    byte(0xE0 | (point >> 12));
-    byte(0x80 | ((point >> 6) & 0x3F));
-    byte(0x80 | (point & 0x3F));
-  } else {
-    byte(0xF0 | (point >> 18));
-    byte(0x80 | ((point >> 12) & 0x3F));
-    byte(0x80 | ((point >> 6) & 0x3F));
-    byte(0x80 | (point & 0x3F));
+// Whether every surrogate in `units` is the first half of a pair directly followed by its
+// second half.
+bool surrogates_paired(std::u16string_view units) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (is_high_surrogate(units[i]) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
+      ++i;
+    } else if (is_high_surrogate(units[i]) || is_low_surrogate(units[i])) {
+      return false;
+    }
   }
-}
-
-char32_t joined_pair(char16_t high, char16_t low) {
-  return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
-         (static_cast<char32_t>(low) - 0xDC00);
+  return true;
 }
 
 // Bytes of the UTF-8 sequence that `lead` starts; 1 for a byte that cannot start one, so that
@@ -54,47 +43,27 @@ std::size_t utf8_sequence_length(unsigned char lead) {
 
 }  // namespace
 
-bool append_utf8(std::u16string_view units, std::string& out) {
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t unit = units[i];
-    if (is_high_surrogate(unit) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
-      append_code_point(joined_pair(unit, units[i + 1]), out);
-      ++i;
-    } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
-      return false;
-    } else {
-      append_code_point(unit, out);
-    }
-  }
-  return true;
-}
-
-ConsoleInputDecoder::Step ConsoleInputDecoder::decode(std::u16string_view units) {
+ConsoleInputJoiner::Step ConsoleInputJoiner::join(std::u16string_view read) {
   Step step;
-  if (!units.empty() && units.back() == CTRL_Z) {
-    units.remove_suffix(1);
+  if (!read.empty() && read.back() == CTRL_Z) {
+    read.remove_suffix(1);
   }
-  if (units.empty()) {
+  if (read.empty()) {
     step.ended = true;
     step.unpaired_surrogate = held_high_surrogate_ != 0;  // its partner can no longer come
     return step;
   }
   if (held_high_surrogate_ != 0) {
-    if (!is_low_surrogate(units.front())) {
-      step.unpaired_surrogate = true;
-      return step;
-    }
-    append_code_point(joined_pair(held_high_surrogate_, units.front()), step.bytes);
-    held_high_surrogate_ = 0;
-    units.remove_prefix(1);
+    step.units.push_back(std::exchange(held_high_surrogate_, 0));
   }
-  if (!units.empty() && is_high_surrogate(units.back())) {
-    held_high_surrogate_ = units.back();
-    units.remove_suffix(1);
+  if (is_high_surrogate(read.back())) {
+    held_high_surrogate_ = read.back();
+    read.remove_suffix(1);
   }
-  step.unpaired_surrogate = !append_utf8(units, step.bytes);
+  step.units.append(read);
+  step.unpaired_surrogate = !surrogates_paired(step.units);
   if (step.unpaired_surrogate) {
-    step.bytes.clear();
+    step.units.clear();
   }
   return step;
 }

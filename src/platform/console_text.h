@@ -1,5 +1,6 @@
-// Text conversions the Windows console needs, kept free of system calls so that they build and
-// are tested everywhere: the console speaks UTF-16, the tool's bytes are UTF-8.
+// Text rules the Windows console needs, kept free of system calls so that they build and are
+// tested everywhere: the console speaks UTF-16, the tool's bytes are UTF-8. The conversion
+// itself is the system's.
 #pragma once
 
 #include <cstddef>
@@ -13,22 +14,21 @@ inline constexpr std::string_view UNPAIRED_SURROGATE_TEXT =
     "Windows stdin in console mode does not support non-UTF-16 input; encountered unpaired "
     "surrogate";
 
-// Appends the UTF-8 form of `units` to `out`. Returns false, leaving `out` partly appended, when
-// a surrogate has no partner.
-bool append_utf8(std::u16string_view units, std::string& out);
+// Typed at the start of a console read, it ends the input.
+inline constexpr char16_t CTRL_Z = 26;
 
-// Turns what the console hands over, read by read, into the UTF-8 bytes of the typed text.
-// A surrogate pair that one read splits is joined with the next read. A Ctrl+Z (26) that ends a
-// read is dropped, and a read that holds nothing once it is dropped ends the input: so the user
-// ends the input by typing Ctrl+Z at the start of a read.
-class ConsoleInputDecoder {
+// Turns what the console hands over, read by read, into whole characters of UTF-16 text, ready
+// to be converted in one piece. A surrogate pair that one read splits is joined with the next
+// read. A Ctrl+Z that ends a read is dropped, and a read that holds nothing once it is dropped
+// ends the input: so the user ends the input by typing Ctrl+Z at the start of a read.
+class ConsoleInputJoiner {
 public:
   struct Step {
-    std::string bytes;                // complete characters of this read, possibly none
-    bool ended = false;               // the input is over; `bytes` is empty
-    bool unpaired_surrogate = false;  // the input is not valid UTF-16; nothing more is decoded
+    std::u16string units;             // complete characters of this read, possibly none
+    bool ended = false;               // the input is over; `units` is empty
+    bool unpaired_surrogate = false;  // the input is not valid UTF-16; nothing more is joined
   };
-  Step decode(std::u16string_view units);
+  Step join(std::u16string_view read);
 
 private:
   char16_t held_high_surrogate_ = 0;  // the first half of a pair whose second half is still due

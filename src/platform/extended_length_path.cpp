@@ -4,13 +4,14 @@ namespace korvastel::platform {
 
 namespace {
 constexpr std::wstring_view VERBATIM_PREFIX = L"\\\\?\\";
+constexpr std::wstring_view NT_NAMESPACE_PREFIX = L"\\??\\";
 constexpr std::wstring_view VERBATIM_NETWORK_PREFIX = L"\\\\?\\UNC\\";
 constexpr std::wstring_view DEVICE_PREFIX = L"\\\\.\\";
 constexpr std::wstring_view NETWORK_PREFIX = L"\\\\";
 }  // namespace
 
 bool is_verbatim_path(std::wstring_view path) {
-  return path.starts_with(VERBATIM_PREFIX);
+  return path.starts_with(VERBATIM_PREFIX) || path.starts_with(NT_NAMESPACE_PREFIX);
 }
 
 std::wstring extended_length_path(std::wstring_view full_path) {

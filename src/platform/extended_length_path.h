@@ -7,7 +7,8 @@
 
 namespace korvastel::platform {
 
-// Whether `path` is already in the verbatim form (\\?\...), which the system takes as it is.
+// Whether `path` is already in a form the system takes as it is: the verbatim form (\\?\...)
+// or the system's own name space (\??\...), which both name the same objects.
 bool is_verbatim_path(std::wstring_view path);
 
 // `full_path`, an absolute path as the system's path resolution returns it, with the prefix

@@ -2,6 +2,7 @@
 // system implements it; nothing else in the tool asks which system it runs on.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -88,13 +89,30 @@ struct WriteOutcome {
 // One write request to the current standard output; interruptions are repeated inside.
 WriteOutcome write_standard_output(std::span<const std::byte> bytes);
 
+// The bytes of `text`, as the write calls take them.
+inline std::span<const std::byte> text_bytes(std::string_view text) {
+  return std::as_bytes(std::span<const char>(text.data(), text.size()));
+}
+
 // Writes to standard error without buffering; failures are ignored (there is nowhere to report).
+// Allocates nothing, so that it can report that the heap has run out.
 void write_standard_error(std::string_view text);
 
 // Ends the process at once, without unwinding, after writing `message` to standard error.
 [[noreturn]] void fail_fast(std::string_view message);
 
-// Reports that `requested` bytes could not be obtained and fails fast.
+// "memory allocation of N bytes failed\n", built in storage of its own: the heap is what ran out.
+class OutOfMemoryMessage {
+public:
+  explicit OutOfMemoryMessage(std::uint64_t requested);
+  std::string_view text() const { return {text_.data(), length_}; }
+
+private:
+  std::array<char, 64> text_{};
+  std::size_t length_ = 0;
+};
+
+// Fails fast with the OutOfMemoryMessage for `requested` bytes.
 [[noreturn]] void fail_out_of_memory(std::uint64_t requested);
 
 // Whether the user asked for a trace of calls at a failure, and the setting that asks for it.

@@ -3,21 +3,27 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "platform/platform.h"
 
 namespace korvastel::platform {
 
-void fail_out_of_memory(std::uint64_t requested) {
-  // Built on the stack: the heap is what just ran out.
+OutOfMemoryMessage::OutOfMemoryMessage(std::uint64_t requested) {
   static constexpr std::string_view LEAD = "memory allocation of ";
   static constexpr std::string_view TAIL = " bytes failed\n";
-  std::array<char, 96> text{};
-  char* end = std::copy(LEAD.begin(), LEAD.end(), text.data());
-  end = std::to_chars(end, text.data() + text.size(), requested).ptr;
+  static_assert(LEAD.size() + std::numeric_limits<std::uint64_t>::digits10 + 1 + TAIL.size() <=
+                std::tuple_size_v<decltype(text_)>);
+  char* end = std::copy(LEAD.begin(), LEAD.end(), text_.data());
+  end = std::to_chars(end, text_.data() + text_.size(), requested).ptr;
   end = std::copy(TAIL.begin(), TAIL.end(), end);
-  fail_fast(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
+  length_ = static_cast<std::size_t>(end - text_.data());
+}
+
+void fail_out_of_memory(std::uint64_t requested) {
+  const OutOfMemoryMessage message(requested);
+  fail_fast(message.text());
 }
 
 bool trace_requested() {

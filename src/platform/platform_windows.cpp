@@ -23,6 +23,7 @@
 #include "platform/console_text.h"
 #include "platform/extended_length_path.h"
 #include "platform/platform.h"
+#include "platform/utf16_windows.h"
 
 // The native read and write calls; ntdll exports them, but the toolchain's headers leave them to
 // the driver kit.
@@ -45,9 +46,8 @@ std::vector<NativeString> g_arguments;
 constexpr std::uint64_t MAX_REQUEST = std::numeric_limits<ULONG>::max();
 // Units asked of the console per read, and UTF-8 bytes handed to it per write.
 constexpr DWORD CONSOLE_READ_UNITS = 4096;
-constexpr std::size_t CONSOLE_WRITE_BYTES = 16 * 1024;
+constexpr std::size_t CONSOLE_WRITE_BYTES = std::size_t{16} * 1024;
 
-constexpr char16_t CTRL_Z = 26;
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;  // 7
 // Windows has no interrupted calls of its own; the socket layer's code is the one that means it.
 constexpr ErrorCode INTERRUPTED = WSAEINTR;
@@ -55,10 +55,10 @@ constexpr ErrorCode INTERRUPTED = WSAEINTR;
 constexpr std::string_view STILL_PENDING =
     "fatal runtime error: I/O error: operation failed to complete synchronously\n";
 
-// What console reads produced and the caller's buffer could not take yet, and the decoder that
-// joins surrogate pairs across reads. Standard input is one per process, so this is too.
+// What console reads produced and the caller's buffer could not take yet, and what joins
+// surrogate pairs across reads. Standard input is one per process, so this is too.
 struct ConsoleInput {
-  ConsoleInputDecoder decoder;
+  ConsoleInputJoiner joiner;
   std::string pending;
 };
 ConsoleInput g_console_input;
@@ -72,8 +72,14 @@ ConsoleInput g_console_input;
 
 std::string utf8_of(std::wstring_view text) {
   std::string bytes;
-  append_utf8(std::u16string(text.begin(), text.end()), bytes);
+  append_utf8(text, bytes);
   return bytes;
+}
+
+// The handle that InputSource, being the same on every system, keeps as an integer. A handle
+// only names an object of the system, so the cast loses nothing the optimiser could use.
+HANDLE handle_of(std::intptr_t stored) {
+  return reinterpret_cast<HANDLE>(stored);  // NOLINT(performance-no-int-to-ptr)
 }
 
 bool is_console(HANDLE handle) {
@@ -117,9 +123,20 @@ struct RawTransfer {
   ErrorCode error = 0;  // 0 with count 0: the end of the input
 };
 
+// Makes `request` again for as long as it reports an interruption, which says nothing about the
+// handle or its data.
+template <typename Request>
+RawTransfer unless_interrupted(const Request& request) {
+  RawTransfer transfer = request();
+  while (transfer.error == INTERRUPTED) {
+    transfer = request();
+  }
+  return transfer;
+}
+
 RawTransfer read_raw(HANDLE handle, std::span<std::byte> buffer) {
   const auto length = static_cast<ULONG>(std::min<std::uint64_t>(buffer.size(), MAX_REQUEST));
-  for (;;) {
+  const RawTransfer transfer = unless_interrupted([&]() -> RawTransfer {
     IO_STATUS_BLOCK io_status{};
     io_status.Status = STATUS_PENDING;
     const NTSTATUS status = final_status(handle,
@@ -132,22 +149,21 @@ RawTransfer read_raw(HANDLE handle, std::span<std::byte> buffer) {
     if (NT_SUCCESS(status)) {
       return {static_cast<std::size_t>(io_status.Information), 0};
     }
-    const auto error = static_cast<ErrorCode>(RtlNtStatusToDosError(status));
-    switch (error) {
-      // The writer of a pipe has closed: that is the pipe's end. An invalid handle is a
-      // standard input the process never had, whose input is therefore empty.
-      case ERROR_BROKEN_PIPE:
-      case ERROR_NO_DATA:
-      case ERROR_INVALID_HANDLE: return {};
-      case INTERRUPTED: continue;
-      default: return {0, error};
-    }
+    return {0, static_cast<ErrorCode>(RtlNtStatusToDosError(status))};
+  });
+  switch (transfer.error) {
+    // The writer of a pipe has closed: that is the pipe's end. An invalid handle is a standard
+    // input the process never had, whose input is therefore empty.
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_INVALID_HANDLE: return {};
+    default: return transfer;
   }
 }
 
 RawTransfer write_raw(HANDLE handle, std::span<const std::byte> bytes) {
   const auto length = static_cast<ULONG>(std::min<std::uint64_t>(bytes.size(), MAX_REQUEST));
-  for (;;) {
+  return unless_interrupted([&]() -> RawTransfer {
     IO_STATUS_BLOCK io_status{};
     io_status.Status = STATUS_PENDING;
     // The call only reads the buffer, whatever its declaration says.
@@ -159,14 +175,12 @@ RawTransfer write_raw(HANDLE handle, std::span<const std::byte> bytes) {
     if (NT_SUCCESS(status)) {
       return {static_cast<std::size_t>(io_status.Information), 0};
     }
-    const auto error = static_cast<ErrorCode>(RtlNtStatusToDosError(status));
-    if (error != INTERRUPTED) {
-      return {0, error};
-    }
-  }
+    return {0, static_cast<ErrorCode>(RtlNtStatusToDosError(status))};
+  });
 }
 
-// Console output is UTF-16; the count that comes back is mapped onto the bytes it covers.
+// Console output is UTF-16, converted in storage on the stack: the out-of-memory message comes
+// this way. The count that comes back is mapped onto the bytes it covers.
 RawTransfer write_console(HANDLE handle, std::span<const std::byte> bytes) {
   const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::string_view text =
@@ -174,16 +188,14 @@ RawTransfer write_console(HANDLE handle, std::span<const std::byte> bytes) {
   if (text.empty()) {
     return {};
   }
-  const int text_length = static_cast<int>(text.size());
-  const int units =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), text_length, nullptr, 0);
-  if (units == 0) {
-    return {0, static_cast<ErrorCode>(GetLastError())};
+  std::array<wchar_t, CONSOLE_WRITE_BYTES> storage;  // one unit per byte fits; filled there
+  const Utf16Text wide = utf16_of(text, storage);
+  if (wide.error != 0) {
+    return {0, wide.error};
   }
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), text_length, wide.data(), units);
   DWORD written = 0;
-  if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(units), &written, nullptr) == 0) {
+  if (WriteConsoleW(handle, wide.units.data(), static_cast<DWORD>(wide.units.size()), &written,
+                    nullptr) == 0) {
     return {0, static_cast<ErrorCode>(GetLastError())};
   }
   return {utf8_length_of_utf16_prefix(text, written), 0};
@@ -193,32 +205,49 @@ RawTransfer write_to(HANDLE handle, std::span<const std::byte> bytes) {
   return is_console(handle) ? write_console(handle, bytes) : write_raw(handle, bytes);
 }
 
-// Typed text, converted to UTF-8; what does not fit the caller's buffer waits for the next read.
-InputSource::ReadOutcome read_console(HANDLE handle, std::span<std::byte> buffer) {
-  while (g_console_input.pending.empty()) {
-    std::array<char16_t, CONSOLE_READ_UNITS> units{};
+// Units typed at the console, as many as one read takes.
+RawTransfer read_console_units(HANDLE handle, std::span<char16_t> units) {
+  return unless_interrupted([&]() -> RawTransfer {
     // Ctrl+Z hands the text over at once, as the end of a line does, so that typing it at the
     // start of a read ends the input.
     CONSOLE_READCONSOLE_CONTROL control{};
     control.nLength = sizeof control;
     control.dwCtrlWakeupMask = 1UL << CTRL_Z;
     DWORD count = 0;
-    if (ReadConsoleW(handle, units.data(), CONSOLE_READ_UNITS, &count, &control) == 0) {
+    if (ReadConsoleW(handle, units.data(), static_cast<DWORD>(units.size()), &count, &control) ==
+        0) {
       const auto error = static_cast<ErrorCode>(GetLastError());
-      if (error == ERROR_INVALID_HANDLE) {
-        return {};
-      }
-      return {0, error};
+      // Ctrl+C and Ctrl+Break abort the read; whether the process ends is their handler's
+      // choice, so for the input this is only an interruption.
+      return {0, error == ERROR_OPERATION_ABORTED ? INTERRUPTED : error};
     }
-    ConsoleInputDecoder::Step step =
-        g_console_input.decoder.decode(std::u16string_view(units.data(), count));
-    if (step.unpaired_surrogate) {
-      return {0, 0, UNPAIRED_SURROGATE_TEXT};
-    }
-    if (step.ended) {
+    return {count, 0};
+  });
+}
+
+// Typed text, converted to UTF-8; what does not fit the caller's buffer waits for the next read.
+InputSource::ReadOutcome read_console(HANDLE handle, std::span<std::byte> buffer) {
+  while (g_console_input.pending.empty()) {
+    std::array<char16_t, CONSOLE_READ_UNITS> units{};
+    const RawTransfer read = read_console_units(handle, units);
+    if (read.error == ERROR_INVALID_HANDLE) {
       return {};
     }
-    g_console_input.pending = std::move(step.bytes);
+    if (read.error != 0) {
+      return {0, read.error};
+    }
+    const ConsoleInputJoiner::Step step =
+        g_console_input.joiner.join(std::u16string_view(units.data(), read.count));
+    if (step.ended) {
+      return step.unpaired_surrogate ? InputSource::ReadOutcome{0, 0, UNPAIRED_SURROGATE_TEXT}
+                                     : InputSource::ReadOutcome{};
+    }
+    // Both are UTF-16 units on Windows.
+    const std::wstring_view text(reinterpret_cast<const wchar_t*>(step.units.data()),
+                                 step.units.size());
+    if (step.unpaired_surrogate || !append_utf8(text, g_console_input.pending)) {
+      return {0, 0, UNPAIRED_SURROGATE_TEXT};
+    }
   }
   const std::size_t count = std::min(buffer.size(), g_console_input.pending.size());
   std::copy_n(reinterpret_cast<const std::byte*>(g_console_input.pending.data()), count,
@@ -327,7 +356,7 @@ SystemMessage system_message(ErrorCode code) {
     text.remove_suffix(1);
   }
   std::string message;
-  if (!append_utf8(std::u16string(text.begin(), text.end()), message)) {
+  if (!append_utf8(text, message)) {
     return {"FormatMessageW() returned invalid UTF-16", false};
   }
   return {message, true};
@@ -376,7 +405,9 @@ InputSource InputSource::standard_input() {
 
 std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& path) {
   std::wstring full_path = path;
-  if (!is_verbatim_path(path)) {
+  // The system resolves an empty path to nothing without saying why; opening it gives the
+  // error that it names no file.
+  if (!path.empty() && !is_verbatim_path(path)) {
     auto resolved = absolute_path(path);
     if (const auto* error = std::get_if<ErrorCode>(&resolved)) {
       return *error;
@@ -401,14 +432,14 @@ InputSource::~InputSource() {
 
 void InputSource::close() {
   if (owned_) {
-    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    CloseHandle(handle_of(handle_));
   }
   handle_ = 0;
   owned_ = false;
 }
 
 InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
-  HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  HANDLE handle = handle_of(handle_);
   if (!owned_) {
     const StandardHandle input = standard_handle(STD_INPUT_HANDLE);
     if (input.handle == nullptr) {
@@ -443,8 +474,7 @@ void write_standard_error(std::string_view text) {
     if (error.handle == nullptr) {
       return;
     }
-    const RawTransfer transfer =
-        write_to(error.handle, std::as_bytes(std::span<const char>(text.data(), text.size())));
+    const RawTransfer transfer = write_to(error.handle, text_bytes(text));
     if (transfer.error != 0 || transfer.count == 0) {
       return;
     }
