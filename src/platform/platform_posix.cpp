@@ -270,7 +270,7 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
 }
 
 void write_standard_error(std::string_view text) {
-  auto rest = std::as_bytes(std::span<const char>(text.data(), text.size()));
+  auto rest = text_bytes(text);
   while (!rest.empty()) {
     const WriteOutcome outcome = write_once(STANDARD_ERROR, rest);
     if (outcome.status != WriteOutcome::Status::written || outcome.count == 0) {

@@ -17,10 +17,6 @@ std::string write_error_description(platform::ErrorCode code) {
   return message.text + " (os error " + std::to_string(code) + ")";
 }
 
-std::span<const std::byte> as_bytes(std::string_view text) {
-  return std::as_bytes(std::span<const char>(text.data(), text.size()));
-}
-
 }  // namespace
 
 ReportChannel& ReportChannel::instance() {
@@ -31,7 +27,8 @@ ReportChannel& ReportChannel::instance() {
 void ReportChannel::print_line(std::string_view line) {
   std::string_view rest = line;
   while (!rest.empty()) {
-    const platform::WriteOutcome outcome = platform::write_standard_output(as_bytes(rest));
+    const platform::WriteOutcome outcome =
+        platform::write_standard_output(platform::text_bytes(rest));
     switch (outcome.status) {
       case platform::WriteOutcome::Status::invalid_handle: return;
       case platform::WriteOutcome::Status::failed:
@@ -51,7 +48,8 @@ void ReportChannel::print_line(std::string_view line) {
 void ReportChannel::flush_at_exit() noexcept {
   std::string_view rest = unwritten_;
   while (!rest.empty()) {
-    const platform::WriteOutcome outcome = platform::write_standard_output(as_bytes(rest));
+    const platform::WriteOutcome outcome =
+        platform::write_standard_output(platform::text_bytes(rest));
     if (outcome.status != platform::WriteOutcome::Status::written || outcome.count == 0) {
       break;
     }
