@@ -1,140 +1,185 @@
-// Throughput of the work the tool does once its input is in memory: the digest over a buffer far
-// larger than any cache, and the searches through a long zero lead-in or lead-out.
+// Throughput of the hash core as the tool drives it: pieces of one read buffer's size, still in the
+// cache when the hasher reads them; the searches through long zero lead-ins and lead-outs; and, for
+// choosing the buffer's size, reads from a file in memory into buffers of several sizes, each
+// piece fed to the hasher.
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <span>
+#include <utility>
+#include <vector>
 
+#include "korvastel_hash/korvastel_hash.h"
 #include "korvastel_hash/sample_search.h"
-#include "korvastel_hash/sha1_digest.h"
-#include "main/input_bytes.h"
+#include "korvastel_hash/sha1.h"
 
 namespace korvastel {
 namespace {
 
-constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
-// Far beyond the last-level cache, so every pass reads from DRAM, as the tool's digest does.
-constexpr std::uint64_t DRAM_RESIDENT_SIZE = 512 * MiB;
-constexpr std::uint64_t ZERO_RUN_SIZE = 100 * MiB;
+constexpr std::size_t KiB = 1024;
+constexpr std::size_t MiB = 1024 * KiB;
+// The tool's read buffer: each piece the hasher gets is at most this long.
+constexpr std::size_t PIECE_SIZE = 256 * KiB;
+// Far beyond the last-level cache, as a lead-in of a real image is.
+constexpr std::size_t ZERO_RUN_SIZE = 100 * MiB;
 
-// Input memory as the tool gets it, with every byte written before the clock starts.
-InputBytes input_of(std::uint64_t size, void (*fill)(std::span<std::byte>)) {
-  InputBytes input;
-  input.reserve(size);
-  fill(input.unused_capacity());
-  input.commit(size);
-  return input;
-}
-
-void fill_pattern(std::span<std::byte> bytes) {
+// Bytes with no zero sample, so that none of them is held back from the digest.
+std::vector<std::byte> pattern_bytes(std::size_t size) {
+  std::vector<std::byte> bytes(size);
   std::uint64_t state = 0x9e3779b97f4a7c15;
-  for (std::size_t i = 0; i + sizeof state <= bytes.size(); i += sizeof state) {
+  for (std::size_t i = 0; i + sizeof state <= size; i += sizeof state) {
     state ^= state << 13;
     state ^= state >> 7;
     state ^= state << 17;
-    std::memcpy(bytes.data() + i, &state, sizeof state);
+    const std::uint64_t word = state | 0x0000000100000001;  // both samples non-zero
+    std::memcpy(bytes.data() + i, &word, sizeof word);
   }
+  return bytes;
 }
 
-void fill_zeros_then_sample(std::span<std::byte> bytes) {
-  std::memset(bytes.data(), 0, bytes.size());
-  bytes[bytes.size() - 1] = std::byte{1};
+void set_bytes_per_second(benchmark::State& state, std::size_t bytes_per_iteration) {
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes_per_iteration));
 }
 
-void fill_sample_then_zeros(std::span<std::byte> bytes) {
-  std::memset(bytes.data(), 0, bytes.size());
-  bytes[0] = std::byte{1};
-}
-
-void set_bytes_per_second(benchmark::State& state, std::uint64_t size) {
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
-}
-
-void Sha1DigestDramResident(benchmark::State& state) {
-  const InputBytes input = input_of(DRAM_RESIDENT_SIZE, fill_pattern);
+// The hasher fed the same 256 KiB piece again and again, as the tool feeds its read buffer right
+// after each read: the digest's speed from the cache, with the searches' cost on data.
+void HasherFed256KiBPiecesInCache(benchmark::State& state) {
+  const std::vector<std::byte> piece = pattern_bytes(PIECE_SIZE);
+  KorvastelHasher hasher;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(sha1_digest(input.bytes()));
+    hasher.feed(piece);
   }
-  set_bytes_per_second(state, input.size());
+  benchmark::DoNotOptimize(std::move(hasher).finish());
+  set_bytes_per_second(state, piece.size());
 }
-BENCHMARK(Sha1DigestDramResident)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(HasherFed256KiBPiecesInCache)->MinTime(2);
 
-// A span that stays in the first-level cache: the compression code's own speed, which the figure
-// over DRAM should approach.
-void Sha1DigestInCache(benchmark::State& state) {
-  const InputBytes input = input_of(16 * 1024, fill_pattern);
+// The bare SHA-1 over the same pieces: what the hasher's searches add on top of the digest.
+void Sha1Of256KiBPiecesInCache(benchmark::State& state) {
+  const std::vector<std::byte> piece = pattern_bytes(PIECE_SIZE);
+  Sha1 sha1;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(sha1_digest(input.bytes()));
+    sha1.update(piece);
   }
-  set_bytes_per_second(state, input.size());
+  benchmark::DoNotOptimize(std::move(sha1).finish());
+  set_bytes_per_second(state, piece.size());
 }
-BENCHMARK(Sha1DigestInCache)->MinTime(2);
-
-// The same bytes in one library call, without the piecewise prefetching walk: what the walk gains.
-void OneShotLibraryDigestDramResident(benchmark::State& state) {
-  const InputBytes input = input_of(DRAM_RESIDENT_SIZE, fill_pattern);
-  for (auto _ : state) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(input.bytes().data(), input.size(), digest, &length, EVP_sha1(), nullptr);
-    benchmark::DoNotOptimize(digest);
-  }
-  set_bytes_per_second(state, input.size());
-}
-BENCHMARK(OneShotLibraryDigestDramResident)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(Sha1Of256KiBPiecesInCache)->MinTime(2);
 
 // 100 MiB of zero samples before the only non-zero one: the forward search reads them all.
 void ForwardSearchThroughZeroLeadIn(benchmark::State& state) {
-  const InputBytes input = input_of(ZERO_RUN_SIZE, fill_zeros_then_sample);
+  std::vector<std::byte> samples(ZERO_RUN_SIZE);
+  samples.back() = std::byte{1};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(find_sample_span(input));
+    benchmark::DoNotOptimize(find_first_non_zero_sample(samples));
   }
-  set_bytes_per_second(state, input.size());
+  set_bytes_per_second(state, samples.size());
 }
-BENCHMARK(ForwardSearchThroughZeroLeadIn)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(ForwardSearchThroughZeroLeadIn)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 // 100 MiB of zero samples after the only non-zero one: the backward search reads them all.
 void BackwardSearchThroughZeroLeadOut(benchmark::State& state) {
-  const InputBytes input = input_of(ZERO_RUN_SIZE, fill_sample_then_zeros);
+  std::vector<std::byte> samples(ZERO_RUN_SIZE);
+  samples.front() = std::byte{1};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(find_sample_span(input));
+    benchmark::DoNotOptimize(samples_through_last_non_zero(samples));
   }
-  set_bytes_per_second(state, input.size());
+  set_bytes_per_second(state, samples.size());
 }
-BENCHMARK(BackwardSearchThroughZeroLeadOut)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BackwardSearchThroughZeroLeadOut)->Unit(benchmark::kMillisecond)->MinTime(1);
 
-// Input memory for a CD-sized image, taken, written once per page and given back, with a pause
-// before each round. A virtual machine whose host takes back the memory its guest frees (free
-// page reporting) pays for every page again at its first touch; on such a machine this, not the
-// digest, is the floor under the tool's wall time, and a streaming reader with a small buffer
-// never pays it.
-void FirstTouchOfInputMemoryAfterAPause(benchmark::State& state) {
-  constexpr std::uint64_t CD_IMAGE_SIZE = 700'000'000;
-  constexpr std::size_t PAGE_SIZE = 4096;
+// A zero lead-in as the tool meets it: 256 KiB zero pieces from the cache, none of which reaches
+// the digest.
+void HasherSkipsZeroLeadIn256KiBPieces(benchmark::State& state) {
+  const std::vector<std::byte> zeros(PIECE_SIZE);
+  KorvastelHasher hasher;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
-    state.ResumeTiming();
-    InputBytes input;
-    input.reserve(CD_IMAGE_SIZE);
-    const std::span<std::byte> room = input.unused_capacity();
-    for (std::size_t page = 0; page < room.size(); page += PAGE_SIZE) {
-      room[page] = std::byte{1};
-    }
-    benchmark::DoNotOptimize(room.data());
+    hasher.feed(zeros);
   }
-  set_bytes_per_second(state, CD_IMAGE_SIZE);
+  set_bytes_per_second(state, zeros.size());
 }
-// Pauses in milliseconds: none, then long enough for a host to have taken the memory back.
-BENCHMARK(FirstTouchOfInputMemoryAfterAPause)
-    ->Arg(0)
-    ->Arg(2000)
-    ->Iterations(5)
+BENCHMARK(HasherSkipsZeroLeadIn256KiBPieces)->MinTime(1);
+
+// A run of zero samples inside the span, 256 KiB zero pieces between two non-zero samples: the
+// pieces are only counted, then digested from the hasher's own zero block once the next non-zero
+// sample shows that they lie inside the span.
+void HasherDigestsHeldZeroRun(benchmark::State& state) {
+  const std::size_t pieces = static_cast<std::size_t>(state.range(0));
+  const std::vector<std::byte> zeros(PIECE_SIZE);
+  const std::vector<std::byte> sample = pattern_bytes(SAMPLE_SIZE * 2);
+  KorvastelHasher hasher;
+  hasher.feed(sample);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < pieces; ++i) {
+      hasher.feed(zeros);
+    }
+    hasher.feed(std::span(sample).first(SAMPLE_SIZE));
+  }
+  benchmark::DoNotOptimize(std::move(hasher).finish());
+  set_bytes_per_second(state, pieces * PIECE_SIZE);
+}
+BENCHMARK(HasherDigestsHeldZeroRun)->Arg(4)->MinTime(1);
+
+// A file whose pages are all in memory, as a page-cached image is: an anonymous memory file of
+// 256 MiB of pattern bytes, written once.
+int memory_file_of_pattern_bytes() {
+  static const int descriptor = [] {
+    constexpr std::size_t FILE_SIZE = 256 * MiB;
+    const int file = memfd_create("korvastel-benchmark-image", MFD_CLOEXEC);
+    if (file < 0) {
+      std::abort();
+    }
+    const std::vector<std::byte> chunk = pattern_bytes(MiB);
+    for (std::size_t written = 0; written < FILE_SIZE; written += chunk.size()) {
+      if (write(file, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) {
+        std::abort();
+      }
+    }
+    return file;
+  }();
+  return descriptor;
+}
+
+// What the tool does with a cached file, without its start-up: read() into one buffer of the
+// given size and feed each piece to the hasher. Compares buffer sizes: a larger buffer takes fewer
+// system calls, a smaller one stays in a nearer cache between the kernel's copy and the digest.
+void ReadAndHashCachedFile(benchmark::State& state) {
+  const int file = memory_file_of_pattern_bytes();
+  const std::size_t buffer_size = static_cast<std::size_t>(state.range(0)) * KiB;
+  std::vector<std::byte> buffer(buffer_size);
+  std::size_t total = 0;
+  for (auto _ : state) {
+    KorvastelHasher hasher;
+    off_t offset = 0;
+    for (;;) {
+      const ssize_t count = pread(file, buffer.data(), buffer.size(), offset);
+      if (count < 0) {
+        state.SkipWithError("pread failed");
+        return;
+      }
+      if (count == 0) {
+        break;
+      }
+      hasher.feed(std::span(buffer).first(static_cast<std::size_t>(count)));
+      offset += count;
+    }
+    total += static_cast<std::size_t>(offset);
+    benchmark::DoNotOptimize(std::move(hasher).finish());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(total));
+}
+BENCHMARK(ReadAndHashCachedFile)
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->MinTime(1);
 
 }  // namespace
 }  // namespace korvastel
