@@ -1,5 +1,4 @@
-// SHA-1 fed in pieces. One backend per system: a shared system library on POSIX systems, the
-// system's cryptography provider on Windows.
+// SHA-1 fed in pieces, from libgcrypt on every system.
 #pragma once
 
 #include <array>
