@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -392,10 +393,8 @@ TEST(Tool, WithoutStandardOutputTheReportIsDroppedSilently) {
   EXPECT_EQ(outcome.standard_error, "");
 }
 
-// Runs `addr2line` on one frame of the tool and returns the functions it names, the ones
-// inlined into it first.
-std::string functions_at(const std::string& module, const std::string& offset) {
-  const std::string command = "addr2line -f -C -i -e '" + module + "' " + offset;
+// What a shell command writes to its standard output.
+std::string output_of(const std::string& command) {
   const std::unique_ptr<FILE, decltype(&::pclose)> pipe(::popen(command.c_str(), "r"), &::pclose);
   std::string output;
   std::array<char, 1024> line{};
@@ -405,30 +404,91 @@ std::string functions_at(const std::string& module, const std::string& offset) {
   return output;
 }
 
-TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
-  const Outcome outcome = run_tool({.standard_input = StandardInput::pipe,
-                                    .input = "abcde",
-                                    .environment = {{"KORVASTEL_HASH_TRACE", "1"}}});
-  EXPECT_EQ(outcome.exit_status, 101);
-  EXPECT_NE(outcome.standard_error.find("korvastel::run()"), std::string::npos)
-      << outcome.standard_error;
+// The module name the trace gives the tool.
+const std::string TOOL_MODULE = TOOL_IS_WINDOWS ? "korvastel-hash.exe" : KORVASTEL_HASH_EXE;
+
+// The tool's functions by the offset within it at which each starts, from its symbol table
+// (the release build has no debug information), static functions and the parts moved out of line
+// included. On Windows the symbols' addresses are offsets added to the image base, the lowest
+// address of the .exe's code.
+std::map<std::uint64_t, std::string> tool_functions() {
+  const std::string binary_tools = TOOL_IS_WINDOWS ? "x86_64-w64-mingw32-" : "";
+  std::istringstream symbols(
+      output_of(binary_tools + "nm -C --defined-only '" + std::string(KORVASTEL_HASH_EXE) + "'"));
+  std::uint64_t image_base = 0;
   if (TOOL_IS_WINDOWS) {
-    return;
-  }
-  // Every frame of the tool names its function, or gives the place within the executable
-  // where `addr2line` finds one: parts of functions that the compiler moved out of line have
-  // no name of their own at run time.
-  std::istringstream lines(outcome.standard_error);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const std::string place_lead = "  " + std::string(KORVASTEL_HASH_EXE) + "+0x";
-    if (line.starts_with(place_lead)) {
-      EXPECT_NE(
-          functions_at(KORVASTEL_HASH_EXE, line.substr(place_lead.size() - 2)).find("korvastel::"),
-          std::string::npos)
-          << line;
+    std::istringstream header(
+        output_of(binary_tools + "objdump -p '" + std::string(KORVASTEL_HASH_EXE) + "'"));
+    std::string field;
+    while (header >> field && field != "ImageBase") {
     }
-    EXPECT_EQ(line.find(" in ?"), std::string::npos) << outcome.standard_error;
+    header >> std::hex >> image_base;
+    EXPECT_NE(image_base, 0U) << "no ImageBase in the .exe's header";
+  }
+  std::map<std::uint64_t, std::string> functions;
+  std::string line;
+  while (std::getline(symbols, line)) {
+    // ADDRESS TYPE NAME; a name that starts with a dot is a section's or a local label's.
+    if (line.size() > 20 && (line[17] == 'T' || line[17] == 't') && line[19] != '.') {
+      functions[std::stoull(line.substr(0, 16), nullptr, 16) - image_base] = line.substr(19);
+    }
+  }
+  return functions;
+}
+
+// The function that holds `offset` within the tool: the last one to start at or before it.
+std::string function_at(const std::map<std::uint64_t, std::string>& functions,
+                        std::uint64_t offset) {
+  const auto after = functions.upper_bound(offset);
+  return after == functions.begin() ? "" : std::prev(after)->second;
+}
+
+// Every frame gives its module and offset; one that names its function names the function that
+// `addr2line` finds there, and never a neighbour's (on Windows the .exe exports the tool's own
+// functions and nothing else, so a frame in the runtimes' code must stay unnamed). On Linux the
+// tool's unnamed frames are the parts of its functions that the compiler moved out of line, which
+// have no name of their own at run time.
+TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
+  const ScratchFolder folder;
+  const struct {
+    const char* what;
+    Invocation invocation;
+  } cases[] = {
+      {"a length that is not a multiple of 4",
+       {.standard_input = StandardInput::pipe, .input = "abcde"}},
+      {"a missing file", {.arguments = {tool_path(folder.path() + "/missing.img")}}},
+  };
+  // [address ][[function ]in ]module+0xoffset
+  const std::regex frame_line(R"(^  (?:[0-9a-f]{16} )?(?:(.+) in |in )?(\S+)\+0x([0-9a-f]+)$)");
+  const std::map<std::uint64_t, std::string> functions = tool_functions();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Invocation invocation = c.invocation;
+    invocation.environment = {{"KORVASTEL_HASH_TRACE", "1"}};
+    const Outcome outcome = run_tool(invocation);
+    EXPECT_EQ(outcome.exit_status, 101);
+    EXPECT_NE(outcome.standard_error.find("korvastel::run()"), std::string::npos)
+        << outcome.standard_error;
+    std::istringstream lines(outcome.standard_error);
+    std::string line;
+    std::getline(lines, line);  // the failure
+    std::getline(lines, line);  // the trace's heading
+    int tool_frames = 0;
+    while (std::getline(lines, line)) {
+      std::smatch frame;
+      ASSERT_TRUE(std::regex_match(line, frame, frame_line)) << line;
+      if (frame[2] != TOOL_MODULE) {
+        continue;
+      }
+      ++tool_frames;
+      const std::string function = function_at(functions, std::stoull(frame[3], nullptr, 16));
+      if (frame[1].matched) {
+        EXPECT_EQ(frame[1].str(), function) << line;
+      } else if (!TOOL_IS_WINDOWS) {
+        EXPECT_TRUE(function.starts_with("korvastel::")) << line << ": " << function;
+      }
+    }
+    EXPECT_GE(tool_frames, 3) << outcome.standard_error;
   }
 }
 

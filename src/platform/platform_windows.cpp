@@ -285,9 +285,11 @@ std::wstring module_file_name(HMODULE module) {
   return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
 }
 
-// The exported function of `module` that starts nearest below `rva`, if any: the executable
-// exports its own functions so that a trace can name them.
-std::string nearest_export(HMODULE module, DWORD rva) {
+// The exported name of the function of `module` that starts at `rva`, if any. The executable
+// exports its own functions, and only those, so that a trace can name them; a frame is named
+// only when the function that holds it starts exactly at an export, so a frame in a function
+// without one (the runtimes', a part moved out of line) is never given its neighbour's name.
+std::string export_starting_at(HMODULE module, DWORD rva) {
   const auto* base = reinterpret_cast<const unsigned char*>(module);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -301,24 +303,31 @@ std::string nearest_export(HMODULE module, DWORD rva) {
   const auto* functions = reinterpret_cast<const DWORD*>(base + exports->AddressOfFunctions);
   const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
   const auto* ordinals = reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
-  DWORD best_start = 0;
-  const char* best_name = nullptr;
   for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
-    const DWORD start = functions[ordinals[i]];
-    const bool forwarded =
-        start >= directory.VirtualAddress && start < directory.VirtualAddress + directory.Size;
-    if (!forwarded && start <= rva && start >= best_start) {
-      best_start = start;
-      best_name = reinterpret_cast<const char*>(base + names[i]);
+    if (functions[ordinals[i]] != rva) {
+      continue;
     }
+    const char* name = reinterpret_cast<const char*>(base + names[i]);
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+    return status == 0 && demangled ? demangled.get() : name;
   }
-  if (best_name == nullptr) {
+  return "";
+}
+
+// The name of the function that `frame`, a return address, returns into, if its module exports
+// one for it. The unwind table gives the bounds of every function of a 64-bit module.
+std::string function_name_at(HMODULE module, void* frame) {
+  DWORD64 image_base = 0;
+  // A call can be a function's last instruction; the byte before its return address is still
+  // inside the function.
+  const RUNTIME_FUNCTION* function =
+      RtlLookupFunctionEntry(reinterpret_cast<DWORD64>(frame) - 1, &image_base, nullptr);
+  if (function == nullptr || image_base != reinterpret_cast<DWORD64>(module)) {
     return "";
   }
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(best_name, nullptr, nullptr, &status), &std::free);
-  return status == 0 && demangled ? demangled.get() : best_name;
+  return export_starting_at(module, function->BeginAddress);
 }
 
 }  // namespace
@@ -509,17 +518,19 @@ std::vector<std::string> describe_call_trace(const std::vector<void*>& frames) {
       lines.push_back(std::string(address.data()) + " in ?");
       continue;
     }
+    // The offset within the module stays the same wherever the module was loaded; for the .exe,
+    // `addr2line` takes it added to the image base that its header names.
     const auto rva = static_cast<DWORD>(static_cast<const unsigned char*>(frame) -
                                         reinterpret_cast<const unsigned char*>(module));
-    const std::string name = nearest_export(module, rva);
-    if (!name.empty()) {
-      lines.push_back(std::string(address.data()) + " " + name);
-      continue;
-    }
     std::array<char, 16> offset{};
     std::snprintf(offset.data(), offset.size(), "+0x%lx", static_cast<unsigned long>(rva));
-    lines.push_back(std::string(address.data()) + " in " + utf8_of(module_file_name(module)) +
-                    offset.data());
+    std::string line = address.data();
+    line += ' ';
+    if (const std::string name = function_name_at(module, frame); !name.empty()) {
+      line += name + ' ';
+    }
+    line += "in " + utf8_of(module_file_name(module)) + offset.data();
+    lines.push_back(std::move(line));
   }
   return lines;
 }
