@@ -1,0 +1,43 @@
+# What the Windows program carries beyond its code: the exports that let the trace of calls name
+# the tool's own functions, and the resources a Windows program is expected to have.
+
+# The tool's own functions only, not the C and C++ runtimes' or libgcrypt's: a module-definition
+# file lists those of its namespace, found in the layers' archives.
+set(layers korvastel_platform korvastel_base korvastel_hash korvastel_report korvastel_driver)
+set(layer_archives)
+foreach(layer IN LISTS layers)
+  list(APPEND layer_archives $<TARGET_FILE:${layer}>)
+endforeach()
+set(exports_file ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.def)
+add_custom_command(
+  OUTPUT ${exports_file}
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOUTPUT=${exports_file}
+          -P ${PROJECT_SOURCE_DIR}/cmake/own-exports.cmake ${layer_archives}
+  DEPENDS ${layers} ${PROJECT_SOURCE_DIR}/cmake/own-exports.cmake
+  COMMENT "Listing the tool's own functions for the .exe to export"
+  VERBATIM)
+# CMake passes a .def file to the linker for a DLL only; the program is given it by hand.
+target_sources(korvastel-hash PRIVATE ${exports_file})
+target_link_options(korvastel-hash PRIVATE ${exports_file})
+set_target_properties(korvastel-hash PROPERTIES LINK_DEPENDS ${exports_file})
+
+# Version information from the project's version (four numbers, as Windows keeps them) and the
+# licence's copyright line, and the application manifest, compiled by the toolchain's windres.
+enable_language(RC)
+string(REPLACE "." ";" version_numbers "${PROJECT_VERSION}")
+list(APPEND version_numbers 0 0 0)
+list(SUBLIST version_numbers 0 4 version_numbers)
+list(JOIN version_numbers "," KORVASTEL_VERSION_COMMAS)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE KORVASTEL_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+if(NOT KORVASTEL_COPYRIGHT)
+  message(FATAL_ERROR "LICENSE has no copyright line for the program's version information")
+endif()
+set(KORVASTEL_FILE_DESCRIPTION "Korvastel hash of a raw disc image")
+set(KORVASTEL_COMPANY "the korvastel-hash developers")
+set(KORVASTEL_MANIFEST ${PROJECT_SOURCE_DIR}/src/main/korvastel-hash.exe.manifest)
+configure_file(${PROJECT_SOURCE_DIR}/src/main/korvastel-hash.rc.in
+               ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.rc @ONLY)
+target_sources(korvastel-hash PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.rc)
+# windres does not see the manifest as a dependency of the resources.
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.rc PROPERTIES
+                            OBJECT_DEPENDS ${KORVASTEL_MANIFEST})
