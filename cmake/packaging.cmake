@@ -3,12 +3,14 @@
 # Linux: `cmake --install` gives bin/korvastel-hash, share/man/man1/korvastel-hash.1.gz and the
 # README, changelog.gz and licence under share/doc/korvastel-hash; CPack turns that into a .deb
 # (installed under /usr, its shared-library dependencies declared) and a .tar.gz.
-# Windows: the .exe, the README and the licence side by side, packed as a .zip.
+# Windows: the .exe, the README, the licence and the third-party notices side by side, packed as
+# a .zip.
 
 if(WIN32)
   install(TARGETS korvastel-hash RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${KORVASTEL_THIRD_PARTY_NOTICES} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
   include(GNUInstallDirs)

@@ -41,3 +41,18 @@ target_sources(korvastel-hash PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash
 # windres does not see the manifest as a dependency of the resources.
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.rc PROPERTIES
                             OBJECT_DEPENDS ${KORVASTEL_MANIFEST})
+
+# The third-party notices that travel with the .exe, written from the linker's map of what it
+# took, at every link.
+set(link_map ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.map)
+target_link_options(korvastel-hash PRIVATE -Wl,-Map=${link_map})
+set(KORVASTEL_THIRD_PARTY_NOTICES ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt)
+add_custom_command(
+  OUTPUT ${KORVASTEL_THIRD_PARTY_NOTICES}
+  COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DOUTPUT=${KORVASTEL_THIRD_PARTY_NOTICES}
+          "-DPROJECT_DIRS=${PROJECT_SOURCE_DIR}$<SEMICOLON>${PROJECT_BINARY_DIR}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/third-party-notices.cmake
+  DEPENDS korvastel-hash ${PROJECT_SOURCE_DIR}/cmake/third-party-notices.cmake
+  COMMENT "Writing the third-party notices of the components linked into the .exe"
+  VERBATIM)
+add_custom_target(third_party_notices ALL DEPENDS ${KORVASTEL_THIRD_PARTY_NOTICES})
