@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Unpacks the Windows .zip that cpack built and checks what a user gets: the .exe (stripped, still
+# with its system-only imports, its exports and its resources), the README, the licence and the
+# third-party notices, which must name every statically linked component with its source and
+# carry the licence texts. With Wine at hand, the packed .exe also hashes a small image.
+# Usage: windows_zip_test.sh PACKAGE_FOLDER VERSION LICENSE [WINE64 WINEPREFIX]
+set -euo pipefail
+
+folder=$1
+version=$2
+license=$3
+wine64=${4:-}
+wine_prefix=${5:-}
+here=$(cd "$(dirname "$0")" && pwd)
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+name=korvastel-hash-$version-Windows-x86_64
+zip=$folder/$name.zip
+[[ -f $zip ]] || fail "no $zip (run cpack --preset windows first)"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+unzip -q "$zip" -d "$scratch"
+
+expected=$(printf '%s\n' LICENSE.txt README.md THIRD-PARTY-NOTICES.txt korvastel-hash.exe)
+actual=$(cd "$scratch" && find . -type f | sed 's|^\./||' | sort)
+[[ $actual == "$(sed "s|^|$name/|" <<<"$expected")" ]] ||
+  fail "$zip holds, in one folder $name, exactly:"$'\n'"$expected"$'\n'"but holds:"$'\n'"$actual"
+packed=$scratch/$name
+cmp -s "$packed/LICENSE.txt" "$license" || fail "LICENSE.txt is not the project's licence"
+
+exe=$packed/korvastel-hash.exe
+# Stripped of its symbol table (the trace names the tool's functions through the exports, which
+# stay); the other checks of the built .exe hold for the packed one too.
+[[ -z "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ]] || fail "$exe is not stripped"
+"$here/../windows_exe_test.sh" "$exe" "$version" "$license"
+
+notices=$packed/THIRD-PARTY-NOTICES.txt
+# The list of components comes first, before the copyright files and licence texts.
+list=$(sed '/^Debian copyright file of /q' "$notices")
+for component in "libgcrypt" "libgpg-error" "GCC runtime libraries" "winpthreads" \
+  "mingw-w64 runtime"; do
+  grep -Eq "^[0-9]+\. $component" <<<"$list" || fail "the notices do not name $component"
+done
+sources=$(grep -c '^   Source: Debian source package [^ ]*, version [^ ]*$' <<<"$list" || true)
+[[ $sources -eq 5 ]] ||
+  fail "the notices give $sources Debian source packages with versions, not one per component"
+for title in "GNU Lesser General Public License, version 2.1" \
+  "GNU General Public License, version 3" "GCC RUNTIME LIBRARY EXCEPTION"; do
+  grep -qx "$title" "$notices" || fail "the notices lack the text of the $title"
+done
+echo "notices: $sources components, $(wc -c <"$notices") bytes"
+
+if [[ -z $wine64 ]]; then
+  echo "the packed .exe was not run: no Wine given"
+  exit 0
+fi
+image=$scratch/tiny.img
+printf '\0\0\0\0\0\0\0\0\1\0\0\0' >"$image"
+report=$(WINEPREFIX=$wine_prefix WINEDEBUG=-all "$wine64" "$exe" "Z:${image//\//\\}")
+expected_report=$'Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2fc\nnon-zero data start: +2 (-26548198 assuming .scram)'
+[[ $report == "$expected_report" ]] || fail "the packed .exe reported:"$'\n'"$report"
+echo "the packed .exe hashes under Wine"
