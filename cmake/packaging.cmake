@@ -66,6 +66,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps turns the shared libraries the binary really loads into Depends (libc6,
 # libgcrypt20, libstdc++6, libgcc-s1).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack would ask dpkg for the architecture of the machine that packs; a cross-built tool is for
+# the architecture of its compiler's target.
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+  execute_process(
+    COMMAND dpkg-architecture --host-type ${CMAKE_LIBRARY_ARCHITECTURE} --query DEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_VARIABLE architecture_warnings RESULT_VARIABLE architecture_unknown)
+  if(architecture_unknown OR NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    message(FATAL_ERROR "dpkg-architecture (package dpkg-dev) could not name the Debian "
+                        "architecture of ${CMAKE_LIBRARY_ARCHITECTURE}: ${architecture_warnings}")
+  endif()
+endif()
 
 include(CPack)
 
@@ -73,8 +85,11 @@ include(CPack)
 option(KORVASTEL_PACKAGE_TESTS "Test the built packages (run cpack before ctest)" OFF)
 if(KORVASTEL_PACKAGE_TESTS AND NOT WIN32)
   enable_testing()
+  # The tool of a cross-build runs under the build's emulator, and its dependencies are read with
+  # the build's own objdump.
   add_test(NAME installed_package
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/installed_package_test.sh
-                   ${CPACK_PACKAGE_DIRECTORY} ${PROJECT_VERSION})
+                   ${CPACK_PACKAGE_DIRECTORY} ${PROJECT_VERSION} ${CMAKE_OBJDUMP}
+                   ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(installed_package PROPERTIES LABELS package)
 endif()

@@ -1,5 +1,8 @@
 // The tool's replacement of operator new, linked into this test as into the tool.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdint>
@@ -7,6 +10,16 @@
 #include <string>
 
 namespace {
+
+// The allocation is meant to end the process: no core file of that belongs anywhere.
+[[maybe_unused]] void allocate_without_core_file(std::size_t size) {
+#ifndef _WIN32
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+#endif
+  void* memory = ::operator new(size);
+  ::operator delete(memory);
+}
 
 TEST(AllocationFailure, NamesTheRequestedSizeAndFailsFast) {
 #ifdef KORVASTEL_SANITIZED
@@ -20,12 +33,17 @@ TEST(AllocationFailure, NamesTheRequestedSizeAndFailsFast) {
 #else
   const auto failed_fast = ::testing::KilledBySignal(SIGABRT);
 #endif
-  EXPECT_EXIT(
-      {
-        void* memory = ::operator new(impossible);
-        ::operator delete(memory);
-      },
-      failed_fast, "^memory allocation of " + std::to_string(impossible) + " bytes failed\n$");
+  // The message is the whole of standard error. An emulator that runs this test may add a line of
+  // its own about the signal that ended the program it runs (qemu-user: "qemu: uncaught target
+  // signal 6 (Aborted) - core dumped"); that line is the emulator's, not the program's.
+#ifdef KORVASTEL_EMULATED
+  const std::string emulator_report = "(qemu: [^\n]*\n)?";
+#else
+  const std::string emulator_report;
+#endif
+  EXPECT_EXIT(allocate_without_core_file(impossible), failed_fast,
+              "^memory allocation of " + std::to_string(impossible) + " bytes failed\n" +
+                  emulator_report + "$");
 #endif
 }
 

@@ -568,6 +568,9 @@ TEST(Tool, HashesAnImageLargerThanTheMemoryItMayUse) {
         .input_path = path,
         .address_space_limit = rlim_t{150} << 20}},
   };
+  if (const auto why = why_limits_do_not_apply(cases[0].invocation)) {
+    GTEST_SKIP() << *why;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome outcome = run_tool(c.invocation);

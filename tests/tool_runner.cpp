@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +30,22 @@ std::string read_file(const std::string& path) {
   std::ostringstream contents;
   contents << in.rdbuf();
   return contents.str();
+}
+
+// Everything the descriptor gives until its writers have all closed it.
+std::string read_to_end(int descriptor) {
+  std::string bytes;
+  std::array<char, 4096> chunk{};
+  for (;;) {
+    const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return bytes;
+    }
+    bytes.append(chunk.data(), static_cast<std::size_t>(count));
+  }
 }
 
 void write_all(int descriptor, std::string_view bytes) {
@@ -57,6 +74,35 @@ void write_all(int descriptor, std::string_view bytes) {
   ::_exit(127);
 }
 
+// Sets the limits that `invocation` asks for, and no core file, on this process (and so on the
+// program it starts), then reads each back: a case run without its limit would pass without
+// testing anything, and an emulator may accept a limit that it does not apply (qemu-user does so
+// for the address space). Returns the first that did not take effect, or null. Async-signal-safe.
+const char* limit_not_applied(const Invocation& invocation) {
+  struct Limit {
+    decltype(RLIMIT_AS) resource;
+    std::optional<rlim_t> value;
+    const char* failure;
+  };
+  const Limit limits[] = {
+      {RLIMIT_CORE, 0, "the core-file size limit did not take effect"},
+      {RLIMIT_FSIZE, invocation.file_size_limit, "the file-size limit did not take effect"},
+      {RLIMIT_AS, invocation.address_space_limit, "the address-space limit did not take effect"},
+  };
+  for (const Limit& limit : limits) {
+    if (!limit.value) {
+      continue;
+    }
+    const rlimit wanted{*limit.value, *limit.value};
+    rlimit applied{};
+    if (::setrlimit(limit.resource, &wanted) != 0 || ::getrlimit(limit.resource, &applied) != 0 ||
+        applied.rlim_cur != wanted.rlim_cur || applied.rlim_max != wanted.rlim_max) {
+      return limit.failure;
+    }
+  }
+  return nullptr;
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void start_child(const Invocation& invocation, const std::vector<char*>& argv,
                               const std::vector<char*>& environment, int input_descriptor,
@@ -76,15 +122,8 @@ void write_all(int descriptor, std::string_view bytes) {
     ::close(1);
   }
   ::dup2(error_descriptor, 2);
-  const rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);
-  if (invocation.file_size_limit) {
-    const rlimit limit{*invocation.file_size_limit, *invocation.file_size_limit};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  if (invocation.address_space_limit) {
-    const rlimit limit{*invocation.address_space_limit, *invocation.address_space_limit};
-    ::setrlimit(RLIMIT_AS, &limit);
+  if (const char* failure = limit_not_applied(invocation)) {
+    fail_to_start(failure);
   }
   if (user &&
       (::setgroups(0, nullptr) != 0 || ::setgid(user->second) != 0 || ::setuid(user->first) != 0)) {
@@ -174,10 +213,9 @@ Outcome run_tool(const Invocation& invocation) {
     user = std::make_pair(nobody->pw_uid, nobody->pw_gid);
   }
 
-  std::vector<std::string> words{invocation.tool.empty() ? built_tool_path() : invocation.tool};
-#ifdef KORVASTEL_HASH_WINDOWS
-  words.insert(words.begin(), KORVASTEL_WINE64);
-#endif
+  // The program that runs the tool when this machine cannot (Wine, or an emulator), then the tool.
+  std::vector<std::string> words{KORVASTEL_TOOL_LAUNCHER};
+  words.push_back(invocation.tool.empty() ? built_tool_path() : invocation.tool);
   words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
@@ -235,17 +273,7 @@ Outcome run_tool(const Invocation& invocation) {
   }
 
   Outcome outcome;
-  std::array<char, 4096> chunk{};
-  for (;;) {
-    const ssize_t count = ::read(error_reader, chunk.data(), chunk.size());
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      break;
-    }
-    outcome.standard_error.append(chunk.data(), static_cast<std::size_t>(count));
-  }
+  outcome.standard_error = read_to_end(error_reader);
   ::close(error_reader);
 
   int status = 0;
@@ -260,6 +288,32 @@ Outcome run_tool(const Invocation& invocation) {
     outcome.standard_output = read_file(output_path);
   }
   return outcome;
+}
+
+std::optional<std::string> why_limits_do_not_apply(const Invocation& invocation) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (const char* failure = limit_not_applied(invocation)) {
+      static_cast<void>(::write(ends[1], failure, std::strlen(failure)));
+    }
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  const std::string failure = read_to_end(ends[0]);
+  ::close(ends[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (failure.empty()) {
+    return std::nullopt;
+  }
+  return failure +
+         " (an emulator may accept a limit that it does not apply to the program it "
+         "runs), so the case cannot be set up here";
 }
 
 std::string built_tool_path() {

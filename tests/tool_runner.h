@@ -51,7 +51,13 @@ struct Outcome {
   std::string standard_error;
 };
 
+// Runs the tool; when a limit that `invocation` sets does not take effect, the tool is not started
+// and the outcome says so (status 127).
 Outcome run_tool(const Invocation& invocation);
+
+// Why the limits that `invocation` sets would not reach the tool on this system, or nothing when
+// they would: a case that cannot be set up is skipped with this reason.
+std::optional<std::string> why_limits_do_not_apply(const Invocation& invocation);
 
 // The path of the built tool (on Windows, of the .exe that Wine runs).
 std::string built_tool_path();

@@ -2,11 +2,14 @@
 # Unpacks the built .deb into a scratch root (never the system's package database), runs the
 # installed tool on a small image and reads its manual page from there; checks that the .tar.gz
 # carries the same files; then holds the .deb to Debian's packaging rules with lintian.
-# Usage: installed_package_test.sh PACKAGE_FOLDER VERSION
+# Usage: installed_package_test.sh PACKAGE_FOLDER VERSION OBJDUMP [EMULATOR...]
+# OBJDUMP reads the tool's architecture; EMULATOR, when given, runs the tool of a cross-build.
 set -euo pipefail
 
 folder=$1
 version=$2
+objdump=$3
+emulator=("${@:4}")
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -25,14 +28,17 @@ trap 'rm -rf "$scratch"' EXIT
 
 root=$scratch/root
 dpkg-deb --extract "$deb" "$root"
-tool=$root/usr/bin/korvastel-hash
-[[ -x $tool ]] || fail "no executable usr/bin/korvastel-hash in $deb"
+installed_tool=$root/usr/bin/korvastel-hash
+[[ -x $installed_tool ]] || fail "no executable usr/bin/korvastel-hash in $deb"
+tool() {
+  "${emulator[@]}" "$installed_tool" "$@"
+}
 
 # Without declared dependencies apt would install the tool on a system lacking its libraries:
 # every shared library the binary loads must come from a package that Depends names.
 depends=$(dpkg-deb --field "$deb" Depends)
-needed=$(objdump -p "$tool" | awk '$1 == "NEEDED" { print $2 }')
-[[ -n $needed ]] || fail "found no shared libraries in $tool (is objdump working?)"
+needed=$("$objdump" -p "$installed_tool" | awk '$1 == "NEEDED" { print $2 }')
+[[ -n $needed ]] || fail "found no shared libraries in $installed_tool (is $objdump working?)"
 for library in $needed; do
   # Several packages may hold a file of that name (other architectures); one of them will do.
   owners=$(dpkg-query --search "*/$library" 2>/dev/null | cut -d: -f1 | sort -u)
@@ -48,14 +54,14 @@ done
 image=$scratch/tiny.img
 printf '\0\0\0\0\0\0\0\0\1\0\0\0' >"$image"
 expected=$'Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2fc\nnon-zero data start: +2 (-26548198 assuming .scram)'
-[[ $("$tool" "$image") == "$expected" ]] || fail "wrong report for a named file: $("$tool" "$image")"
-[[ $("$tool" <"$image") == "$expected" ]] || fail "wrong report for standard input"
+[[ $(tool "$image") == "$expected" ]] || fail "wrong report for a named file: $(tool "$image")"
+[[ $(tool <"$image") == "$expected" ]] || fail "wrong report for standard input"
 # The whole output, byte for byte: each line ends in a single line feed.
-"$tool" "$image" >"$scratch/report"
+tool "$image" >"$scratch/report"
 cmp -s "$scratch/report" <(printf '%s\n' "$expected") || fail "report bytes differ"
 
 status=0
-"$tool" </dev/null >"$scratch/empty-report" 2>/dev/null || status=$?
+tool </dev/null >"$scratch/empty-report" 2>/dev/null || status=$?
 ((status == 101)) || fail "an empty input should end with status 101, got $status"
 [[ ! -s $scratch/empty-report ]] || fail "a failed run wrote to standard output"
 
