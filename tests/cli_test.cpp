@@ -549,6 +549,10 @@ TEST(Tool, HashesAnImageLargerThanTheMemoryItMayUse) {
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "Wine needs far more address space than such a limit leaves";
   }
+  const rlim_t memory_limit = rlim_t{150} << 20;
+  if (const auto why = why_limits_do_not_apply({.address_space_limit = memory_limit})) {
+    GTEST_SKIP() << *why;
+  }
   const std::uint64_t size = 300'000'000;
   const std::string first("\x00\x00\x00\x09", 4);
   const std::string last("\x0a\x00\x00\x00", 4);
@@ -562,15 +566,12 @@ TEST(Tool, HashesAnImageLargerThanTheMemoryItMayUse) {
     Invocation invocation;
   };
   const Case cases[] = {
-      {"named file", {.arguments = {path}, .address_space_limit = rlim_t{150} << 20}},
+      {"named file", {.arguments = {path}, .address_space_limit = memory_limit}},
       {"standard input left part-way into the file",
        {.standard_input = StandardInput::file,
         .input_path = path,
-        .address_space_limit = rlim_t{150} << 20}},
+        .address_space_limit = memory_limit}},
   };
-  if (const auto why = why_limits_do_not_apply(cases[0].invocation)) {
-    GTEST_SKIP() << *why;
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome outcome = run_tool(c.invocation);
