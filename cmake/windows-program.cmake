@@ -1,5 +1,6 @@
 # What the Windows program carries beyond its code: the exports that let the trace of calls name
-# the tool's own functions, and the resources a Windows program is expected to have.
+# the tool's own functions, the resources a Windows program is expected to have, and the
+# third-party notices of what is linked into it.
 
 # The tool's own functions only, not the C and C++ runtimes' or libgcrypt's: a module-definition
 # file lists those of its namespace, found in the layers' archives.
