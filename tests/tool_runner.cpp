@@ -296,6 +296,9 @@ std::optional<std::string> why_limits_do_not_apply(const Invocation& invocation)
     throw std::runtime_error("pipe failed");
   }
   const pid_t child = ::fork();
+  if (child < 0) {
+    throw std::runtime_error("fork failed");
+  }
   if (child == 0) {
     if (const char* failure = limit_not_applied(invocation)) {
       static_cast<void>(::write(ends[1], failure, std::strlen(failure)));
