@@ -16,10 +16,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "tool_runner.h"
@@ -443,9 +444,47 @@ std::string function_at(const std::map<std::uint64_t, std::string>& functions,
   return after == functions.begin() ? "" : std::prev(after)->second;
 }
 
-// Every frame gives its module and offset; one that names its function names the function that
-// `addr2line` finds there, and never a neighbour's (on Windows the .exe exports the tool's own
-// functions and nothing else, so a frame in the runtimes' code must stay unnamed). On Linux the
+// One line of a trace: "  [ADDRESS ][[FUNCTION ]in ]MODULE+0xOFFSET"; the address comes first on
+// Windows only.
+struct TraceFrame {
+  std::string function;  // empty when the frame is unnamed
+  std::string module;
+  std::uint64_t offset = 0;
+};
+
+std::optional<TraceFrame> parse_trace_frame(std::string_view line) {
+  if (!line.starts_with("  ")) {
+    return std::nullopt;
+  }
+  line.remove_prefix(2);
+  constexpr std::size_t ADDRESS_DIGITS = 16;
+  if (TOOL_IS_WINDOWS && line.size() > ADDRESS_DIGITS && line[ADDRESS_DIGITS] == ' ') {
+    line.remove_prefix(ADDRESS_DIGITS + 1);
+  }
+  const std::size_t plus = line.rfind("+0x");
+  if (plus == std::string_view::npos || plus + 3 == line.size() ||
+      line.find_first_not_of("0123456789abcdef", plus + 3) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  TraceFrame frame;
+  frame.offset = std::stoull(std::string(line.substr(plus + 3)), nullptr, 16);
+  std::string_view place = line.substr(0, plus);
+  if (place.starts_with("in ")) {
+    place.remove_prefix(3);
+  } else if (const std::size_t in = place.rfind(" in "); in != std::string_view::npos) {
+    frame.function = place.substr(0, in);
+    place.remove_prefix(in + 4);
+  }
+  if (place.empty() || place.find(' ') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  frame.module = place;
+  return frame;
+}
+
+// Every frame gives its module and offset; one that names its function names the function the
+// tool's symbol table has there, and never a neighbour's (on Windows the .exe exports the tool's
+// own functions and nothing else, so a frame in the runtimes' code must stay unnamed). On Linux the
 // tool's unnamed frames are the parts of its functions that the compiler moved out of line, which
 // have no name of their own at run time.
 TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
@@ -458,8 +497,6 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
        {.standard_input = StandardInput::pipe, .input = "abcde"}},
       {"a missing file", {.arguments = {tool_path(folder.path() + "/missing.img")}}},
   };
-  // [address ][[function ]in ]module+0xoffset
-  const std::regex frame_line(R"(^  (?:[0-9a-f]{16} )?(?:(.+) in |in )?(\S+)\+0x([0-9a-f]+)$)");
   const std::map<std::uint64_t, std::string> functions = tool_functions();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -475,15 +512,15 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
     std::getline(lines, line);  // the trace's heading
     int tool_frames = 0;
     while (std::getline(lines, line)) {
-      std::smatch frame;
-      ASSERT_TRUE(std::regex_match(line, frame, frame_line)) << line;
-      if (frame[2] != TOOL_MODULE) {
+      const std::optional<TraceFrame> frame = parse_trace_frame(line);
+      ASSERT_TRUE(frame) << line;
+      if (frame->module != TOOL_MODULE) {
         continue;
       }
       ++tool_frames;
-      const std::string function = function_at(functions, std::stoull(frame[3], nullptr, 16));
-      if (frame[1].matched) {
-        EXPECT_EQ(frame[1].str(), function) << line;
+      const std::string function = function_at(functions, frame->offset);
+      if (!frame->function.empty()) {
+        EXPECT_EQ(frame->function, function) << line;
       } else if (!TOOL_IS_WINDOWS) {
         EXPECT_TRUE(function.starts_with("korvastel::")) << line << ": " << function;
       }
