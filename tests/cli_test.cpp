@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -632,7 +633,7 @@ TEST(Tool, AFileTruncatedWhileItIsReadGivesWhatWasReadOrAFailure) {
 
   std::thread truncation([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    ::truncate(path.c_str(), 4);
+    EXPECT_EQ(::truncate(path.c_str(), 4), 0) << std::strerror(errno);
   });
   const Outcome outcome = run_tool({.arguments = {tool_path(path)}});
   truncation.join();

@@ -67,10 +67,13 @@ void write_all(int descriptor, std::string_view bytes) {
 
 // Says on the child's standard error why the tool never ran, so a test's diff shows it.
 [[noreturn]] void fail_to_start(std::string_view why) {
-  const std::string_view lead = "test harness: ";
-  static_cast<void>(::write(2, lead.data(), lead.size()));
-  static_cast<void>(::write(2, why.data(), why.size()));
-  static_cast<void>(::write(2, "\n", 1));
+  // The child ends either way: a part that cannot be written ends the message there.
+  for (const std::string_view part :
+       {std::string_view{"test harness: "}, why, std::string_view{"\n"}}) {
+    if (::write(2, part.data(), part.size()) < 0) {
+      break;
+    }
+  }
   ::_exit(127);
 }
 
