@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Unpacks the built .deb into a scratch root (never the system's package database), runs the
 # installed tool on a small image and reads its manual page from there; checks that the .tar.gz
-# carries the same files; then holds the .deb to Debian's packaging rules with lintian.
+# carries the same files; then checks the binary's hardening and holds the .deb to Debian's
+# packaging rules with lintian.
 # Usage: installed_package_test.sh PACKAGE_FOLDER VERSION OBJDUMP [EMULATOR...]
 # OBJDUMP reads the tool's architecture; EMULATOR, when given, runs the tool of a cross-build.
 set -euo pipefail
@@ -17,6 +18,7 @@ fail() {
 
 shopt -s nullglob
 debs=("$folder"/korvastel-hash_"$version"_*.deb)
+debug_symbols=("$folder"/korvastel-hash-dbgsym_"$version"_*.ddeb)
 tarballs=("$folder"/korvastel-hash-"$version"-*.tar.gz)
 shopt -u nullglob
 ((${#debs[@]} == 1)) || fail "expected one korvastel-hash $version .deb in $folder (run cpack first)"
@@ -74,9 +76,10 @@ rendered=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --manpath="$root/usr/share/man"
   fail "man could not show the installed page: $rendered"
 [[ $rendered == *"Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2fc"* ]] ||
   fail "the rendered manual page lacks the example report"
+[[ $rendered == *"korvastel-hash $version"* ]] || fail "the manual page does not name version $version"
 [[ -f $root/usr/share/doc/korvastel-hash/copyright ]] || fail "no licence in the package"
 
-# lintian reads the changelog's form but not its version: a release must bring its own entry.
+# The version comes from the changelog's latest entry: the package must say the same.
 changelog=$root/usr/share/doc/korvastel-hash/changelog.gz
 [[ -f $changelog ]] || fail "no usr/share/doc/korvastel-hash/changelog.gz in $deb"
 logged=$(gzip -dc "$changelog" | dpkg-parsechangelog --file - --show-field Version) ||
@@ -91,7 +94,27 @@ for file in bin/korvastel-hash share/man/man1/korvastel-hash.1.gz \
   grep -qx "[^/]*/$file" <<<"$listing" || fail "${tarballs[0]} lacks $file"
 done
 
+# Every hardening check the platform can give. Debian 12's C start files (Scrt1.o) carry no
+# control-flow protection mark, and a program linked with them gets none, whatever its own code.
+command -v hardening-check >/dev/null || fail "hardening-check is not installed (Debian package: devscripts)"
+start_files=$(gcc -print-file-name=Scrt1.o)
+without_cf=()
+readelf -n "$start_files" | grep -q 'x86 feature: IBT, SHSTK' || without_cf=(--nocfprotection)
+hardening-check "${without_cf[@]}" "$installed_tool" || fail "hardening-check finds $installed_tool unprotected"
+
+# The debug symbols package, where the build makes one, serves this very build of the tool.
+if ((${#debug_symbols[@]} > 0)); then
+  build_id=$(readelf -n "$installed_tool" | awk '$1 == "Build" && $2 == "ID:" { print $3 }')
+  [[ -n $build_id ]] || fail "$installed_tool has no build ID"
+  dpkg-deb --extract "${debug_symbols[0]}" "$scratch/debug"
+  debug_file=$scratch/debug/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+  [[ -f $debug_file ]] || fail "${debug_symbols[0]} has no debug file for build ID $build_id"
+  readelf -S "$debug_file" | grep -q '\.debug_info' || fail "$debug_file holds no debug information"
+fi
+
 command -v lintian >/dev/null || fail "lintian is not installed (Debian package: lintian)"
-# Info and pedantic tags are advice; an error or a warning fails the package.
-lintian --fail-on error,warning "$deb" || fail "lintian found errors or warnings in $deb"
-echo "the installed package works and lintian accepts it: $deb"
+# Not one tag, not even the pedantic and informational ones.
+tags=$(lintian --pedantic --display-info --fail-on error,warning,info,pedantic \
+  "$deb" "${debug_symbols[@]}" 2>/dev/null) || fail "lintian found problems in $deb: $tags"
+[[ -z $tags ]] || fail "lintian tags $deb ${debug_symbols[*]}: $tags"
+echo "the installed package works, is hardened, and lintian has no tag for it: $deb"
