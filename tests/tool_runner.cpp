@@ -304,7 +304,11 @@ std::optional<std::string> why_limits_do_not_apply(const Invocation& invocation)
   }
   if (child == 0) {
     if (const char* failure = limit_not_applied(invocation)) {
-      static_cast<void>(::write(ends[1], failure, std::strlen(failure)));
+      // A report that did not get through whole would read as limits that apply.
+      const std::size_t length = std::strlen(failure);
+      if (::write(ends[1], failure, length) != static_cast<ssize_t>(length)) {
+        ::_exit(1);
+      }
     }
     ::_exit(0);
   }
@@ -313,6 +317,9 @@ std::optional<std::string> why_limits_do_not_apply(const Invocation& invocation)
   ::close(ends[0]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("the check of the limits could not report its finding");
   }
   if (failure.empty()) {
     return std::nullopt;
