@@ -8,14 +8,14 @@
 namespace korvastel::platform {
 namespace {
 
-enum class End { open, ended, unpaired_surrogate };
+enum class End { open, ended };
 
 struct DecodeCase {
   const char* what;
   std::vector<std::u16string> reads;  // what the console returns, read by read
-  std::u16string units;               // everything joined before the input ended or failed
+  std::u16string units;               // everything joined before the input ended
   End end;
-  std::size_t reads_taken;  // reads joined until it ended or failed
+  std::size_t reads_taken;  // reads joined until it ended
 };
 
 TEST(ConsoleInputJoiner, JoinsReadsIntoWholeCharactersAndEndsOnCtrlZ) {
@@ -55,18 +55,20 @@ TEST(ConsoleInputJoiner, JoinsReadsIntoWholeCharactersAndEndsOnCtrlZ) {
        2},
       {"only the last of two Ctrl+Z is dropped", {u"\x1a\x1a"}, u"\x1a", End::open, 1},
       {"a read that returns nothing ends the input", {u"", u"never read"}, u"", End::ended, 1},
-      {"a second half without a first", {u"ok", u"a\xDE00"}, u"ok", End::unpaired_surrogate, 2},
-      {"a first half followed by a letter", {u"\xD83Dx"}, u"", End::unpaired_surrogate, 1},
+      // Surrogates without their partners are passed on as they came, for the conversion to
+      // refuse.
+      {"a second half without a first", {u"ok", u"a\xDE00"}, u"oka\xDE00", End::open, 2},
+      {"a first half followed by a letter", {u"\xD83Dx"}, u"\xD83Dx", End::open, 1},
       {"a first half whose next read starts with a letter",
        {u"\xD83D", u"x"},
-       u"",
-       End::unpaired_surrogate,
+       u"\xD83Dx",
+       End::open,
        2},
-      {"two first halves in a row", {u"\xD83D\xD83D\xDE00"}, u"", End::unpaired_surrogate, 1},
-      {"the input ends while half a pair waits",
+      {"two first halves in a row", {u"\xD83D\xD83D\xDE00"}, u"\xD83D\xD83D\xDE00", End::open, 1},
+      {"the input ends while half a pair waits: the half comes out with the end",
        {u"\xD83D", u"\x1a"},
-       u"",
-       End::unpaired_surrogate,
+       u"\xD83D",
+       End::ended,
        2},
   };
   for (const DecodeCase& c : cases) {
@@ -78,13 +80,8 @@ TEST(ConsoleInputJoiner, JoinsReadsIntoWholeCharactersAndEndsOnCtrlZ) {
     for (const std::u16string& read : c.reads) {
       const ConsoleInputJoiner::Step step = joiner.join(read);
       ++reads_taken;
-      if (step.unpaired_surrogate) {
-        end = End::unpaired_surrogate;
-        break;
-      }
       units += step.units;
       if (step.ended) {
-        EXPECT_EQ(step.units, u"");
         end = End::ended;
         break;
       }

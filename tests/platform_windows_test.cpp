@@ -12,6 +12,7 @@
 #include "allocation_watch.h"
 #include "import_patch_windows.h"
 #include "platform/console_text.h"
+#include "platform/out_of_memory.h"
 #include "platform/platform.h"
 
 namespace korvastel::platform {
@@ -213,6 +214,15 @@ TEST(StandardInput, ConsoleTextArrivesAsUtf8ReadByRead) {
       {"a second half without a first",
        {{u"ok\r\n"}, {u"a\xDE00"}},
        "ok\r\n",
+       UNPAIRED_SURROGATE_TEXT},
+      {"a first half followed by a letter", {{u"\xD83Dx\r\n"}}, "", UNPAIRED_SURROGATE_TEXT},
+      {"a first half whose next read starts with a letter",
+       {{u"ab\xD83D"}, {u"x\r\n"}},
+       "ab",
+       UNPAIRED_SURROGATE_TEXT},
+      {"the input ends while half a pair waits",
+       {{u"ab\xD83D"}, {u"\x1a"}},
+       "ab",
        UNPAIRED_SURROGATE_TEXT},
   };
   for (const Case& c : cases) {

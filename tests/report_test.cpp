@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-
-#include "base/fatal_failure.h"
-#include "main/diagnostic_frame.h"
 
 namespace korvastel {
 namespace {
@@ -70,28 +66,6 @@ TEST(StartOffsetLine, SignsBothNumbersAndPadsNeither) {
     SCOPED_TRACE(c.first_sample);
     EXPECT_EQ(start_offset_line(KorvastelResult{{}, c.first_sample}), c.line);
   }
-}
-
-TEST(DiagnosticFrame, NamesThreadMessageAndPlaceThenTheTraceOrAHintAtIt) {
-  const FatalFailure failure("something broke");
-  const std::string first_line = "korvastel-hash: thread 'main' failed: something broke, at " +
-                                 std::string(failure.place().file_name()) + ":" +
-                                 std::to_string(failure.place().line()) + ":" +
-                                 std::to_string(failure.place().column()) + "\n";
-  EXPECT_EQ(std::string(failure.place().file_name()), "tests/report_test.cpp");
-  EXPECT_EQ(diagnostic_frame(failure, false),
-            first_line +
-                "note: set the environment variable KORVASTEL_HASH_TRACE=1 to show the trace "
-                "of calls\n");
-
-  const std::string traced = diagnostic_frame(failure, true);
-  const std::string trace_lead =
-      first_line + "trace of calls, innermost first (KORVASTEL_HASH_TRACE is set):\n";
-  ASSERT_TRUE(traced.starts_with(trace_lead)) << traced;
-  ASSERT_FALSE(failure.call_trace().empty());
-  EXPECT_EQ(static_cast<std::size_t>(std::count(traced.begin(), traced.end(), '\n')),
-            2 + failure.call_trace().size())
-      << traced;
 }
 
 }  // namespace

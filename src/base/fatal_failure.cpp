@@ -1,6 +1,6 @@
 #include "base/fatal_failure.h"
 
-#include "platform/platform.h"
+#include "platform/call_trace.h"
 
 namespace korvastel {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/fatal_failure.h"
-#include "base/out_of_memory.h"
 #include "korvastel_hash/sha1.h"
+#include "platform/out_of_memory.h"
 
 namespace korvastel {
 
@@ -18,7 +18,7 @@ namespace {
 void* allocate(std::size_t size) {
   void* memory = std::malloc(size == 0 ? 1 : size);
   if (memory == nullptr) {
-    fail_out_of_memory(size);
+    platform::fail_out_of_memory(size);
   }
   return memory;
 }

@@ -1,9 +1,9 @@
-// Running out of memory anywhere ends the process at once with the size that could not be had,
-// rather than unwinding through code that may itself need memory to report it.
+// The program's operator new: an allocation that cannot be had ends the process through the
+// out-of-memory end instead of throwing.
 #include <cstdlib>
 #include <new>
 
-#include "platform/platform.h"
+#include "platform/out_of_memory.h"
 
 void* operator new(std::size_t size) {
   if (void* memory = std::malloc(size == 0 ? 1 : size)) {

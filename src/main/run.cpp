@@ -2,7 +2,7 @@
 
 #include "base/fatal_failure.h"
 #include "korvastel_hash/korvastel_hash.h"
-#include "main/diagnostic_frame.h"
+#include "main/failure_diagnostic.h"
 #include "main/read_input.h"
 #include "platform/platform.h"
 #include "report/report.h"
@@ -23,7 +23,7 @@ int run() {
     const KorvastelResult result = std::move(hasher).finish();
     write_report(result);
   } catch (const FatalFailure& failure) {
-    platform::write_standard_error(diagnostic_frame(failure, platform::trace_requested()));
+    platform::write_standard_error(failure_diagnostic(failure, trace_requested()));
     ReportChannel::instance().flush_at_exit();
     return EXIT_FAILURE_STATUS;
   }

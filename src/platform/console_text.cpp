@@ -9,22 +9,6 @@ namespace {
 bool is_high_surrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
-bool is_low_surrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// Whether every surrogate in `units` is the first half of a pair directly followed by its
-// second half.
-bool surrogates_paired(std::u16string_view units) {
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (is_high_surrogate(units[i]) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
-      ++i;
-    } else if (is_high_surrogate(units[i]) || is_low_surrogate(units[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Bytes of the UTF-8 sequence that `lead` starts; 1 for a byte that cannot start one, so that
 // malformed text still advances.
@@ -45,26 +29,21 @@ std::size_t utf8_sequence_length(unsigned char lead) {
 
 ConsoleInputJoiner::Step ConsoleInputJoiner::join(std::u16string_view read) {
   Step step;
+  if (held_high_surrogate_ != 0) {
+    step.units.push_back(std::exchange(held_high_surrogate_, 0));
+  }
   if (!read.empty() && read.back() == CTRL_Z) {
     read.remove_suffix(1);
   }
   if (read.empty()) {
     step.ended = true;
-    step.unpaired_surrogate = held_high_surrogate_ != 0;  // its partner can no longer come
     return step;
-  }
-  if (held_high_surrogate_ != 0) {
-    step.units.push_back(std::exchange(held_high_surrogate_, 0));
   }
   if (is_high_surrogate(read.back())) {
     held_high_surrogate_ = read.back();
     read.remove_suffix(1);
   }
   step.units.append(read);
-  step.unpaired_surrogate = !surrogates_paired(step.units);
-  if (step.unpaired_surrogate) {
-    step.units.clear();
-  }
   return step;
 }
 

@@ -17,16 +17,18 @@ inline constexpr std::string_view UNPAIRED_SURROGATE_TEXT =
 // Typed at the start of a console read, it ends the input.
 inline constexpr char16_t CTRL_Z = 26;
 
-// Turns what the console hands over, read by read, into whole characters of UTF-16 text, ready
-// to be converted in one piece. A surrogate pair that one read splits is joined with the next
-// read. A Ctrl+Z that ends a read is dropped, and a read that holds nothing once it is dropped
-// ends the input: so the user ends the input by typing Ctrl+Z at the start of a read.
+// Turns what the console hands over, read by read, into runs of UTF-16 text that can each be
+// converted in one piece. A surrogate pair that one read splits is joined with the next read;
+// whether the text is valid UTF-16 is left to the conversion, which refuses a surrogate without
+// its partner. A Ctrl+Z that ends a read is dropped, and a read that holds nothing once it is
+// dropped ends the input: so the user ends the input by typing Ctrl+Z at the start of a read.
 class ConsoleInputJoiner {
 public:
   struct Step {
-    std::u16string units;             // complete characters of this read, possibly none
-    bool ended = false;               // the input is over; `units` is empty
-    bool unpaired_surrogate = false;  // the input is not valid UTF-16; nothing more is joined
+    // The units of this read, possibly none; at the end, the first half of a pair whose second
+    // half can no longer come, if one was held.
+    std::u16string units;
+    bool ended = false;  // the input is over
   };
   Step join(std::u16string_view read);
 

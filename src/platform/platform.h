@@ -2,7 +2,6 @@
 // system implements it; nothing else in the tool asks which system it runs on.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -100,28 +99,5 @@ void write_standard_error(std::string_view text);
 
 // Ends the process at once, without unwinding, after writing `message` to standard error.
 [[noreturn]] void fail_fast(std::string_view message);
-
-// "memory allocation of N bytes failed\n", built in storage of its own: the heap is what ran out.
-class OutOfMemoryMessage {
-public:
-  explicit OutOfMemoryMessage(std::uint64_t requested);
-  std::string_view text() const { return {text_.data(), length_}; }
-
-private:
-  std::array<char, 64> text_{};
-  std::size_t length_ = 0;
-};
-
-// Fails fast with the OutOfMemoryMessage for `requested` bytes.
-[[noreturn]] void fail_out_of_memory(std::uint64_t requested);
-
-// Whether the user asked for a trace of calls at a failure, and the setting that asks for it.
-inline constexpr std::string_view TRACE_SETTING = "KORVASTEL_HASH_TRACE";
-bool trace_requested();
-
-// Return addresses of the current call stack, innermost first.
-std::vector<void*> capture_call_trace();
-// One human-readable line per frame, function names where they can be found.
-std::vector<std::string> describe_call_trace(const std::vector<void*>& frames);
 
 }  // namespace korvastel::platform

@@ -1,7 +1,4 @@
 // The platform layer on Linux and other POSIX systems.
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -12,11 +9,9 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 
 #include "platform/platform.h"
@@ -283,45 +278,6 @@ void write_standard_error(std::string_view text) {
 void fail_fast(std::string_view message) {
   write_standard_error(message);
   std::abort();
-}
-
-std::vector<void*> capture_call_trace() {
-  std::array<void*, 128> frames{};
-  const int count = ::backtrace(frames.data(), static_cast<int>(frames.size()));
-  // The first frame is this function itself.
-  return std::vector<void*>(frames.begin() + std::min(count, 1), frames.begin() + count);
-}
-
-std::vector<std::string> describe_call_trace(const std::vector<void*>& frames) {
-  std::vector<std::string> lines;
-  for (void* frame : frames) {
-    Dl_info info{};
-    if (::dladdr(frame, &info) == 0 || info.dli_fname == nullptr) {
-      std::array<char, 32> address{};
-      std::snprintf(address.data(), address.size(), "%p in ?", frame);
-      lines.emplace_back(address.data());
-      continue;
-    }
-    // The offset within the module stays the same from run to run, whatever address the module
-    // was loaded at, so `addr2line -f -e MODULE OFFSET` finds frames that have no exported name,
-    // such as the parts of a function the compiler moved out of line.
-    std::array<char, 32> offset{};
-    std::snprintf(offset.data(), offset.size(), "+0x%zx",
-                  static_cast<std::size_t>(static_cast<const char*>(frame) -
-                                           static_cast<const char*>(info.dli_fbase)));
-    std::string line;
-    if (info.dli_sname != nullptr) {
-      int status = 0;
-      const std::unique_ptr<char, decltype(&std::free)> demangled(
-          abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), &std::free);
-      line += status == 0 && demangled ? demangled.get() : info.dli_sname;
-      line += " in ";
-    }
-    line += info.dli_fname;
-    line += offset.data();
-    lines.push_back(std::move(line));
-  }
-  return lines;
 }
 
 }  // namespace korvastel::platform

@@ -1,10 +1,9 @@
-// The parts of the platform layer that are the same on every system.
+#include "platform/out_of_memory.h"
+
 #include <algorithm>
-#include <array>
 #include <charconv>
-#include <cstdlib>
 #include <limits>
-#include <string>
+#include <tuple>
 
 #include "platform/platform.h"
 
@@ -24,11 +23,6 @@ OutOfMemoryMessage::OutOfMemoryMessage(std::uint64_t requested) {
 void fail_out_of_memory(std::uint64_t requested) {
   const OutOfMemoryMessage message(requested);
   fail_fast(message.text());
-}
-
-bool trace_requested() {
-  const char* setting = std::getenv(std::string(TRACE_SETTING).c_str());
-  return setting != nullptr && *setting != '\0' && std::string_view(setting) != "0";
 }
 
 }  // namespace korvastel::platform
