@@ -15,8 +15,9 @@
 // Every command is run once, untimed, before the rounds (so that programs and their libraries are
 // in memory), and each round starts with the next command in turn, so none is always first.
 //
-// --drop-page-cache  before every run, warm-up included: sync, then drop the page cache
-//                    (writes 3 to /proc/sys/vm/drop_caches; root only). The warm-up is skipped.
+// --drop-page-cache  before every timed run: sync, then drop the page cache (writes 3 to
+//                    /proc/sys/vm/drop_caches; root only). There is no warm-up then: what it
+//                    would load is dropped before the first round anyway.
 // --record FILE      also writes the figures to FILE as tab-separated lines:
 //                      command INDEX MEDIAN_S FASTEST_S SLOWEST_S PEAK_KIB_OF_LAST_STAGE
 //                      ratio INDEX RATIO_OF_MEDIANS MEDIAN_ROUND_RATIO BEST_ROUND WORST_ROUND

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "base/fatal_failure.h"
+#include "base/hex_text.h"
 #include "test_bytes.h"
 
 namespace korvastel {
 namespace {
 
 using testing::bytes_of;
-using testing::hex_of;
 using testing::joined;
 using testing::zeros;
 
@@ -144,7 +144,7 @@ TEST(KorvastelHash, DigestsExactlyTheSpanBetweenNonZeroSamplesHoweverTheInputIsC
     const Sha1Digest span_digest = sha1_of(input.subspan(
         c.first_sample * SAMPLE_SIZE, (c.last_sample - c.first_sample + 1) * SAMPLE_SIZE));
     if (!c.digest.empty()) {
-      ASSERT_EQ(hex_of(span_digest), c.digest);
+      ASSERT_EQ(lowercase_hex(span_digest), c.digest);
     }
     EXPECT_EQ(compute_korvastel_hash(input).digest, span_digest);
     for (const Chunking& chunking : chunkings_of(input.size())) {

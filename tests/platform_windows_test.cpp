@@ -79,7 +79,7 @@ ReadToEnd read_to_end(InputSource& source) {
 std::string read_all(InputSource& source) {
   const ReadToEnd read = read_to_end(source);
   EXPECT_EQ(read.end.error, 0);
-  EXPECT_EQ(read.end.invalid_data, "");
+  EXPECT_EQ(read.end.invalid_data_description, "");
   return read.bytes;
 }
 
@@ -200,7 +200,7 @@ TEST(StandardInput, ConsoleTextArrivesAsUtf8ReadByRead) {
     const char* what;
     std::vector<ConsoleRead> reads;
     std::string bytes;
-    std::string_view invalid_data;
+    std::string_view invalid_data_description;
   };
   const Case cases[] = {
       {"a read that Ctrl+C aborted is made again",
@@ -234,7 +234,7 @@ TEST(StandardInput, ConsoleTextArrivesAsUtf8ReadByRead) {
     const ReadToEnd read = read_to_end(input);
     EXPECT_EQ(read.bytes, c.bytes);
     EXPECT_EQ(read.end.error, 0);
-    EXPECT_EQ(read.end.invalid_data, c.invalid_data);
+    EXPECT_EQ(read.end.invalid_data_description, c.invalid_data_description);
     CloseHandle(pipe.read);
     CloseHandle(pipe.write);
   }
@@ -281,7 +281,7 @@ TEST(StandardOutput, DropsOutputWithoutHandleAndReportsAClosedReader) {
   {
     SCOPED_TRACE("no standard output: the bytes are to be dropped");
     const StandardHandleSwap swap(STD_OUTPUT_HANDLE, nullptr);
-    EXPECT_EQ(write_standard_output(text_bytes(line)).status, WriteOutcome::Status::invalid_handle);
+    EXPECT_EQ(write_standard_output(text_bytes(line)).status, WriteOutcome::Status::no_output);
   }
   {
     SCOPED_TRACE("a pipe takes the whole line unchanged");

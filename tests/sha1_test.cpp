@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "base/hex_text.h"
 #include "test_bytes.h"
 
 namespace korvastel {
 namespace {
 
 using testing::bytes_of;
-using testing::hex_of;
 
 // The standard's answers, whole and in pieces: one byte at a time, and two pieces split at
 // every offset, so that the backend's own buffering of partial blocks is crossed everywhere.
@@ -34,13 +34,13 @@ TEST(Sha1, GivesTheStandardAnswersHoweverTheMessageIsCut) {
     const std::span<const std::byte> bytes(message);
     Sha1 whole;
     whole.update(bytes);
-    EXPECT_EQ(hex_of(std::move(whole).finish()), c.digest);
+    EXPECT_EQ(lowercase_hex(std::move(whole).finish()), c.digest);
 
     Sha1 byte_by_byte;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       byte_by_byte.update(bytes.subspan(i, 1));
     }
-    EXPECT_EQ(hex_of(std::move(byte_by_byte).finish()), c.digest);
+    EXPECT_EQ(lowercase_hex(std::move(byte_by_byte).finish()), c.digest);
 
     if (bytes.size() > 200) {
       continue;  // every offset of the short messages covers every position within a block
@@ -49,7 +49,7 @@ TEST(Sha1, GivesTheStandardAnswersHoweverTheMessageIsCut) {
       Sha1 split;
       split.update(bytes.first(offset));
       split.update(bytes.subspan(offset));
-      EXPECT_EQ(hex_of(std::move(split).finish()), c.digest) << "split at " << offset;
+      EXPECT_EQ(lowercase_hex(std::move(split).finish()), c.digest) << "split at " << offset;
     }
   }
 }

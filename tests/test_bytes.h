@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,17 +33,6 @@ inline std::vector<std::byte> joined(std::initializer_list<std::vector<std::byte
     all.insert(all.end(), piece.begin(), piece.end());
   }
   return all;
-}
-
-// Lowercase hexadecimal, two digits a byte.
-inline std::string hex_of(std::span<const std::byte> bytes) {
-  static constexpr std::string_view DIGITS = "0123456789abcdef";
-  std::string text;
-  for (const std::byte byte : bytes) {
-    text += DIGITS[std::to_integer<unsigned>(byte) >> 4U];
-    text += DIGITS[std::to_integer<unsigned>(byte) & 0x0FU];
-  }
-  return text;
 }
 
 }  // namespace korvastel::testing

@@ -37,9 +37,9 @@ void feed_input(platform::InputSource& source, KorvastelHasher& hasher) {
       source.close();
       throw FatalFailure(system_error_report(outcome.error));
     }
-    if (!outcome.invalid_data.empty()) {
+    if (!outcome.invalid_data_description.empty()) {
       source.close();
-      throw FatalFailure(invalid_data_report(outcome.invalid_data));
+      throw FatalFailure(invalid_data_report(outcome.invalid_data_description));
     }
     if (outcome.count == 0) {
       return;

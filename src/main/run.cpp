@@ -11,8 +11,8 @@
 namespace korvastel {
 
 namespace {
-constexpr int EXIT_SUCCESS_STATUS = 0;
-constexpr int EXIT_FAILURE_STATUS = 101;
+constexpr int SUCCESS_STATUS = 0;
+constexpr int FATAL_FAILURE_STATUS = 101;
 }  // namespace
 
 int run() {
@@ -25,10 +25,10 @@ int run() {
   } catch (const FatalFailure& failure) {
     platform::write_standard_error(failure_diagnostic(failure, trace_requested()));
     ReportChannel::instance().flush_at_exit();
-    return EXIT_FAILURE_STATUS;
+    return FATAL_FAILURE_STATUS;
   }
   ReportChannel::instance().flush_at_exit();
-  return EXIT_SUCCESS_STATUS;
+  return SUCCESS_STATUS;
 }
 
 }  // namespace korvastel

@@ -58,8 +58,8 @@ public:
     std::size_t count = 0;  // 0 with error == 0 means the input has ended
     ErrorCode error = 0;
     // Set instead of `error` when the bytes arrived but are not valid text where text is due
-    // (console input on Windows); it describes the fault, whose category is "invalid data".
-    std::string_view invalid_data = {};
+    // (console input on Windows): what is wrong with them, in the words of the failure's report.
+    std::string_view invalid_data_description = {};
   };
   // Reads up to buffer.size() bytes. Interruptions and not-yet-ready descriptors are waited out
   // here; a source the system calls invalid (no standard input) reads as ended.
@@ -77,9 +77,9 @@ private:
 // Result of one request to write to standard output.
 struct WriteOutcome {
   enum class Status {
-    written,         // `count` bytes were taken (possibly fewer than asked)
-    invalid_handle,  // there is no usable standard output: the bytes are to be dropped
-    failed,          // `error` says why
+    written,    // `count` bytes were taken (possibly fewer than asked)
+    no_output,  // the process has no standard output: the bytes are to be dropped
+    failed,     // `error` says why
   };
   Status status = Status::written;
   std::size_t count = 0;

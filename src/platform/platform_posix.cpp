@@ -109,8 +109,6 @@ bool is_open(int descriptor) {
   return ::fcntl(descriptor, F_GETFL) != -1 || errno != EBADF;
 }
 
-// One write request to `descriptor`; interruptions are repeated and a descriptor that is not
-// ready yet is waited for.
 // Runs one read or write, `transfer`, repeating it when the system interrupts it and waiting
 // when the descriptor is not ready yet (the caller made it non-blocking). Returns the count, or
 // the error number as a negative value.
@@ -139,7 +137,7 @@ WriteOutcome write_once(int descriptor, std::span<const std::byte> bytes) {
   }
   const auto error = static_cast<ErrorCode>(-count);
   if (error == EBADF && !is_open(descriptor)) {
-    return {WriteOutcome::Status::invalid_handle, 0, error};
+    return {WriteOutcome::Status::no_output, 0, error};
   }
   return {WriteOutcome::Status::failed, 0, error};
 }

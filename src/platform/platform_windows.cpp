@@ -254,7 +254,7 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
   const HandleTransfer transfer =
       output.handle == nullptr ? HandleTransfer{0, output.error} : write_to(output.handle, bytes);
   if (transfer.error == ERROR_INVALID_HANDLE) {
-    return {WriteOutcome::Status::invalid_handle, 0, transfer.error};
+    return {WriteOutcome::Status::no_output, 0, transfer.error};
   }
   if (transfer.error != 0) {
     return {WriteOutcome::Status::failed, 0, transfer.error};

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "base/hex_text.h"
 #include "report/report_channel.h"
 
 namespace korvastel {
@@ -26,25 +27,13 @@ std::string signed_decimal(Integer value) {
 
 }  // namespace
 
-std::string format_digest_hex(const Sha1Digest& digest) {
-  static constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
-  std::string text;
-  text.reserve(2 * digest.size());
-  for (const std::byte byte : digest) {
-    const auto value = std::to_integer<unsigned>(byte);
-    text += HEX_DIGITS[value >> 4U];
-    text += HEX_DIGITS[value & 0x0FU];
-  }
-  return text;
-}
-
 std::string digest_line(const KorvastelResult& result) {
-  return "Korvastel Hash (SHA-1): " + format_digest_hex(result.digest) + "\n";
+  return "Korvastel Hash (SHA-1): " + lowercase_hex(result.digest) + "\n";
 }
 
 std::string start_offset_line(const KorvastelResult& result) {
-  // An input held in memory is under 2^63 bytes, so the index fits a signed value and the
-  // subtraction cannot overflow.
+  // The input's length in bytes fits 64 bits, so a sample's index is below 2^62: it fits a
+  // signed value and the subtraction cannot overflow.
   const auto scram_offset = static_cast<std::int64_t>(result.first_sample) - SCRAM_LEAD_IN_SAMPLES;
   return "non-zero data start: " + signed_decimal(result.first_sample) + " (" +
          signed_decimal(scram_offset) + " assuming .scram)\n";

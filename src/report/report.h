@@ -18,9 +18,6 @@ void write_report(const KorvastelResult& result);
 void write_digest_line(const KorvastelResult& result);
 void write_start_offset_line(const KorvastelResult& result);
 
-// 40 lowercase hexadecimal digits, high nibble first.
-std::string format_digest_hex(const Sha1Digest& digest);
-
 // The two lines as they are written, line feed included.
 std::string digest_line(const KorvastelResult& result);
 std::string start_offset_line(const KorvastelResult& result);

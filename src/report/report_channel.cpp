@@ -30,7 +30,7 @@ void ReportChannel::print_line(std::string_view line) {
     const platform::WriteOutcome outcome =
         platform::write_standard_output(platform::text_bytes(rest));
     switch (outcome.status) {
-      case platform::WriteOutcome::Status::invalid_handle: return;
+      case platform::WriteOutcome::Status::no_output: return;
       case platform::WriteOutcome::Status::failed:
         unwritten_.assign(rest);
         throw FatalFailure("failed printing to stdout: " + write_error_description(outcome.error));
