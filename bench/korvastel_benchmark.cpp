@@ -22,8 +22,9 @@ namespace {
 
 constexpr std::size_t KiB = 1024;
 constexpr std::size_t MiB = 1024 * KiB;
-// The tool's read buffer: each piece the hasher gets is at most this long.
-constexpr std::size_t PIECE_SIZE = 256 * KiB;
+// The tool's read buffer, whose size the build sets: each piece the hasher gets is at most this
+// long.
+constexpr std::size_t PIECE_SIZE = std::size_t{KORVASTEL_READ_BUFFER_KIB} * KiB;
 // Far beyond the last-level cache, as a lead-in of a real image is.
 constexpr std::size_t ZERO_RUN_SIZE = 100 * MiB;
 
@@ -45,9 +46,9 @@ void set_bytes_per_second(benchmark::State& state, std::size_t bytes_per_iterati
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes_per_iteration));
 }
 
-// The hasher fed the same 256 KiB piece again and again, as the tool feeds its read buffer right
-// after each read: the digest's speed from the cache, with the searches' cost on data.
-void HasherFed256KiBPiecesInCache(benchmark::State& state) {
+// The hasher fed the same read-buffer piece again and again, as the tool feeds its read buffer
+// right after each read: the digest's speed from the cache, with the searches' cost on data.
+void HasherFedReadBufferPiecesInCache(benchmark::State& state) {
   const std::vector<std::byte> piece = pattern_bytes(PIECE_SIZE);
   KorvastelHasher hasher;
   for (auto _ : state) {
@@ -56,10 +57,10 @@ void HasherFed256KiBPiecesInCache(benchmark::State& state) {
   benchmark::DoNotOptimize(std::move(hasher).finish());
   set_bytes_per_second(state, piece.size());
 }
-BENCHMARK(HasherFed256KiBPiecesInCache)->MinTime(2);
+BENCHMARK(HasherFedReadBufferPiecesInCache)->MinTime(2);
 
 // The bare SHA-1 over the same pieces: what the hasher's searches add on top of the digest.
-void Sha1Of256KiBPiecesInCache(benchmark::State& state) {
+void Sha1OfReadBufferPiecesInCache(benchmark::State& state) {
   const std::vector<std::byte> piece = pattern_bytes(PIECE_SIZE);
   Sha1 sha1;
   for (auto _ : state) {
@@ -68,7 +69,7 @@ void Sha1Of256KiBPiecesInCache(benchmark::State& state) {
   benchmark::DoNotOptimize(std::move(sha1).finish());
   set_bytes_per_second(state, piece.size());
 }
-BENCHMARK(Sha1Of256KiBPiecesInCache)->MinTime(2);
+BENCHMARK(Sha1OfReadBufferPiecesInCache)->MinTime(2);
 
 // 100 MiB of zero samples before the only non-zero one: the forward search reads them all.
 void ForwardSearchThroughZeroLeadIn(benchmark::State& state) {
@@ -92,9 +93,9 @@ void BackwardSearchThroughZeroLeadOut(benchmark::State& state) {
 }
 BENCHMARK(BackwardSearchThroughZeroLeadOut)->Unit(benchmark::kMillisecond)->MinTime(1);
 
-// A zero lead-in as the tool meets it: 256 KiB zero pieces from the cache, none of which reaches
-// the digest.
-void HasherSkipsZeroLeadIn256KiBPieces(benchmark::State& state) {
+// A zero lead-in as the tool meets it: zero pieces of the read buffer's size from the cache, none
+// of which reaches the digest.
+void HasherSkipsZeroLeadInReadBufferPieces(benchmark::State& state) {
   const std::vector<std::byte> zeros(PIECE_SIZE);
   KorvastelHasher hasher;
   for (auto _ : state) {
@@ -102,11 +103,11 @@ void HasherSkipsZeroLeadIn256KiBPieces(benchmark::State& state) {
   }
   set_bytes_per_second(state, zeros.size());
 }
-BENCHMARK(HasherSkipsZeroLeadIn256KiBPieces)->MinTime(1);
+BENCHMARK(HasherSkipsZeroLeadInReadBufferPieces)->MinTime(1);
 
-// A run of zero samples inside the span, 256 KiB zero pieces between two non-zero samples: the
-// pieces are only counted, then digested from the hasher's own zero block once the next non-zero
-// sample shows that they lie inside the span.
+// A run of zero samples inside the span, zero pieces of the read buffer's size between two non-zero
+// samples: the pieces are only counted, then digested from the hasher's own zero block once the
+// next non-zero sample shows that they lie inside the span.
 void HasherDigestsHeldZeroRun(benchmark::State& state) {
   const std::size_t pieces = static_cast<std::size_t>(state.range(0));
   const std::vector<std::byte> zeros(PIECE_SIZE);

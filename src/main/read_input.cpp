@@ -10,8 +10,8 @@ namespace korvastel {
 
 namespace {
 // Large enough that the cost of a read call vanishes against the digest of its bytes, small
-// enough that the bytes are still in the cache when the digest reads them.
-constexpr std::size_t READ_BUFFER_SIZE = std::size_t{256} * 1024;
+// enough that the bytes are still in the cache when the digest reads them. The build sets it.
+constexpr std::size_t READ_BUFFER_SIZE = std::size_t{KORVASTEL_READ_BUFFER_KIB} * 1024;
 }  // namespace
 
 platform::InputSource open_input(const std::vector<platform::NativeString>& arguments) {
