@@ -1,0 +1,224 @@
+// The POSIX platform layer, in process: standard input and output in the states a process can be
+// started with, set up on this process's own descriptors 0 and 1. Where timing alone would decide
+// what the system answers (a pipe still empty when it is read, a read that a signal interrupts),
+// this program stands in for the C library's poll() and read(), which the platform layer linked
+// into it then calls, so that each case meets its situation every time it runs.
+//
+// A fortified read() or poll() would be inline code of the C library's headers, which this file
+// replaces with its own definitions.
+#undef _FORTIFY_SOURCE
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace {
+
+// What the stand-ins do. A case sets them up and reads them back; no case runs beside another.
+struct StandIns {
+  // At the first wait for a descriptor to become ready, `delivery` is written to this pipe, which
+  // is then closed: so the data arrives only after a read found the pipe empty.
+  int delivery_pipe = -1;
+  std::string_view delivery;
+  int waits = 0;
+  // Reads of descriptor 0 still to be answered as if a signal had interrupted them.
+  int interruptions_due = 0;
+  int interruptions_given = 0;
+};
+StandIns g_stand_ins;
+
+void write_whole(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written <= 0) {
+      return;  // the case's own checks then show what is missing
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+extern "C" int poll(pollfd* descriptors, nfds_t count, int timeout_ms) {
+  // Only the platform layer waits in this program, and only for the standard stream at hand.
+  ++g_stand_ins.waits;
+  if (g_stand_ins.delivery_pipe >= 0) {
+    write_whole(g_stand_ins.delivery_pipe, g_stand_ins.delivery);
+    ::close(g_stand_ins.delivery_pipe);
+    g_stand_ins.delivery_pipe = -1;
+  }
+  const timespec timeout{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1'000'000};
+  return ::ppoll(descriptors, count, timeout_ms < 0 ? nullptr : &timeout, nullptr);
+}
+
+extern "C" ssize_t read(int descriptor, void* buffer, size_t size) {
+  if (descriptor == 0 && g_stand_ins.interruptions_due > 0) {
+    --g_stand_ins.interruptions_due;
+    ++g_stand_ins.interruptions_given;
+    errno = EINTR;
+    return -1;
+  }
+  return ::syscall(SYS_read, descriptor, buffer, size);
+}
+
+namespace korvastel::platform {
+namespace {
+
+// Makes `replacement` this process's descriptor `which`, or closes `which` for -1, until it goes
+// out of scope; then puts the original back. Checks wait until then: with descriptor 1 swapped,
+// the test's own report would go to the case's output.
+class DescriptorSwap {
+public:
+  DescriptorSwap(int which, int replacement)
+      : which_(which), saved_(::fcntl(which, F_DUPFD_CLOEXEC, 3)) {
+    if (replacement >= 0) {
+      ::dup2(replacement, which);
+      ::close(replacement);
+    } else {
+      ::close(which);
+    }
+  }
+  DescriptorSwap(const DescriptorSwap&) = delete;
+  DescriptorSwap& operator=(const DescriptorSwap&) = delete;
+  ~DescriptorSwap() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, which_);
+      ::close(saved_);
+    } else {
+      ::close(which_);
+    }
+  }
+
+private:
+  int which_;
+  int saved_;
+};
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+};
+Pipe make_pipe(int read_end_flags = 0) {
+  std::array<int, 2> ends{-1, -1};
+  EXPECT_EQ(::pipe2(ends.data(), O_CLOEXEC), 0);
+  if (read_end_flags != 0) {
+    ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | read_end_flags);
+  }
+  return {ends[0], ends[1]};
+}
+
+// What standard input gave until it ended or failed, and how it ended.
+struct ReadToEnd {
+  std::string bytes;
+  InputSource::ReadOutcome end;
+};
+ReadToEnd read_standard_input() {
+  InputSource input = InputSource::standard_input();
+  ReadToEnd read;
+  std::array<std::byte, 3> buffer{};  // smaller than the input, so that it takes several reads
+  for (;;) {
+    const InputSource::ReadOutcome outcome = input.read(buffer);
+    if (outcome.count == 0) {
+      read.end = outcome;
+      return read;
+    }
+    read.bytes.append(reinterpret_cast<const char*>(buffer.data()), outcome.count);
+  }
+}
+
+TEST(StandardInput, ReadsToTheEndOrFailsAsTheDescriptorAllows) {
+  const std::string sent = "disc image bytes";
+  struct Case {
+    const char* what;
+    int (*descriptor_0)(const std::string& sent);  // what becomes descriptor 0; -1: none
+    std::string bytes;
+    ErrorCode error;
+    int waits;
+    int interruptions;
+  };
+  const Case cases[] = {
+      {"an empty non-blocking pipe is waited for, not failed: the data comes after the first read",
+       [](const std::string& bytes) {
+         const Pipe pipe = make_pipe(O_NONBLOCK);
+         g_stand_ins.delivery_pipe = pipe.write;
+         g_stand_ins.delivery = bytes;
+         return pipe.read;
+       },
+       sent, 0, 1, 0},
+      {"a read that a signal interrupts is made again",
+       [](const std::string& bytes) {
+         const Pipe pipe = make_pipe();
+         write_whole(pipe.write, bytes);
+         ::close(pipe.write);
+         g_stand_ins.interruptions_due = 1;
+         return pipe.read;
+       },
+       sent, 0, 0, 1},
+      {"no descriptor 0 at all: an empty input", [](const std::string&) { return -1; }, "", 0, 0,
+       0},
+      {"descriptor 0 open for writing only: a failure, not a missing input",
+       [](const std::string&) { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }, "", EBADF, 0,
+       0},
+      {"a folder as descriptor 0: a failure",
+       [](const std::string&) { return ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }, "",
+       EISDIR, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_stand_ins = StandIns{};
+    ReadToEnd read;
+    {
+      const DescriptorSwap swap(0, c.descriptor_0(sent));
+      read = read_standard_input();
+    }
+    EXPECT_EQ(read.bytes, c.bytes);
+    EXPECT_EQ(read.end.error, c.error);
+    EXPECT_EQ(g_stand_ins.waits, c.waits);
+    EXPECT_EQ(g_stand_ins.interruptions_given, c.interruptions);
+  }
+  g_stand_ins = StandIns{};
+}
+
+TEST(StandardOutput, WritesDropsOrFailsAsTheDescriptorAllows) {
+  const std::string line = "line\n";
+  struct Case {
+    const char* what;
+    const char* path;  // opened as descriptor 1; null: none
+    int flags;
+    WriteOutcome::Status status;
+    std::size_t count;
+    ErrorCode error;
+  };
+  const Case cases[] = {
+      {"a device without room", "/dev/full", O_WRONLY, WriteOutcome::Status::failed, 0, ENOSPC},
+      {"no descriptor 1 at all: the line is dropped", nullptr, 0, WriteOutcome::Status::no_output,
+       0, EBADF},
+      {"descriptor 1 open for reading only: a failure, not a missing output", "/dev/null", O_RDONLY,
+       WriteOutcome::Status::failed, 0, EBADF},
+      {"a device that takes everything", "/dev/null", O_WRONLY, WriteOutcome::Status::written,
+       line.size(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteOutcome outcome;
+    {
+      const DescriptorSwap swap(1, c.path == nullptr ? -1 : ::open(c.path, c.flags | O_CLOEXEC));
+      outcome = write_standard_output(text_bytes(line));
+    }
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.count, c.count);
+    EXPECT_EQ(outcome.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace korvastel::platform
