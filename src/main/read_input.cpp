@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "base/fatal_failure.h"
-#include "main/system_error_report.h"
+#include "base/system_error_text.h"
 
 namespace korvastel {
 

@@ -3,21 +3,10 @@
 #include <span>
 
 #include "base/fatal_failure.h"
+#include "base/system_error_text.h"
 #include "platform/platform.h"
 
 namespace korvastel {
-
-namespace {
-
-std::string write_error_description(platform::ErrorCode code) {
-  const platform::SystemMessage message = platform::system_message(code);
-  if (!message.found) {
-    return "OS Error " + std::to_string(code) + " (" + message.text + ")";
-  }
-  return message.text + " (os error " + std::to_string(code) + ")";
-}
-
-}  // namespace
 
 ReportChannel& ReportChannel::instance() {
   static ReportChannel channel;
@@ -33,7 +22,7 @@ void ReportChannel::print_line(std::string_view line) {
       case platform::WriteOutcome::Status::no_output: return;
       case platform::WriteOutcome::Status::failed:
         unwritten_.assign(rest);
-        throw FatalFailure("failed printing to stdout: " + write_error_description(outcome.error));
+        throw FatalFailure("failed printing to stdout: " + error_description(outcome.error));
       case platform::WriteOutcome::Status::written:
         if (outcome.count == 0) {
           unwritten_.assign(rest);

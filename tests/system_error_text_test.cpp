@@ -1,4 +1,4 @@
-#include "main/system_error_report.h"
+#include "base/system_error_text.h"
 
 #include <gtest/gtest.h>
 
