@@ -74,7 +74,7 @@ private:
   bool owned_;
 };
 
-// Result of one request to write to standard output.
+// Result of one request to write to a standard stream.
 struct WriteOutcome {
   enum class Status {
     written,    // `count` bytes were taken (possibly fewer than asked)
@@ -87,6 +87,26 @@ struct WriteOutcome {
 };
 // One write request to the current standard output; interruptions are repeated inside.
 WriteOutcome write_standard_output(std::span<const std::byte> bytes);
+
+// Makes one write request after another, through `write_request`, until the system has taken all
+// of `bytes` or a request ends it: no output, a failure, or nothing taken. Returns how many bytes
+// were taken and, unless that is all of them, the outcome of the request that ended it.
+struct WriteAllOutcome {
+  std::size_t taken = 0;
+  WriteOutcome end;
+};
+inline WriteAllOutcome write_all(std::span<const std::byte> bytes,
+                                 WriteOutcome (*write_request)(std::span<const std::byte>)) {
+  WriteAllOutcome outcome;
+  while (outcome.taken < bytes.size()) {
+    outcome.end = write_request(bytes.subspan(outcome.taken));
+    if (outcome.end.status != WriteOutcome::Status::written || outcome.end.count == 0) {
+      break;
+    }
+    outcome.taken += outcome.end.count;
+  }
+  return outcome;
+}
 
 // The bytes of `text`, as the write calls take them.
 inline std::span<const std::byte> text_bytes(std::string_view text) {

@@ -263,14 +263,8 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
 }
 
 void write_standard_error(std::string_view text) {
-  auto rest = text_bytes(text);
-  while (!rest.empty()) {
-    const WriteOutcome outcome = write_once(STANDARD_ERROR, rest);
-    if (outcome.status != WriteOutcome::Status::written || outcome.count == 0) {
-      return;
-    }
-    rest = rest.subspan(outcome.count);
-  }
+  write_all(text_bytes(text),
+            [](std::span<const std::byte> bytes) { return write_once(STANDARD_ERROR, bytes); });
 }
 
 void fail_fast(std::string_view message) {

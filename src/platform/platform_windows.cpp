@@ -146,8 +146,22 @@ HandleTransfer write_raw(HANDLE handle, std::span<const std::byte> bytes) {
   });
 }
 
-HandleTransfer write_to(HANDLE handle, std::span<const std::byte> bytes) {
-  return is_console(handle) ? write_console(handle, bytes) : write_raw(handle, bytes);
+// One write request to the standard stream `which` as the process has it now: to the console's
+// own call when it is one.
+WriteOutcome write_once(DWORD which, std::span<const std::byte> bytes) {
+  const StandardHandle stream = standard_handle(which);
+  HandleTransfer transfer{0, stream.error};
+  if (stream.handle != nullptr) {
+    transfer = is_console(stream.handle) ? write_console(stream.handle, bytes)
+                                         : write_raw(stream.handle, bytes);
+  }
+  if (transfer.error == ERROR_INVALID_HANDLE) {
+    return {WriteOutcome::Status::no_output, 0, transfer.error};
+  }
+  if (transfer.error != 0) {
+    return {WriteOutcome::Status::failed, 0, transfer.error};
+  }
+  return {WriteOutcome::Status::written, transfer.count, 0};
 }
 
 // The absolute form of `path`, resolved against the current folder, or the resolution's error.
@@ -250,30 +264,12 @@ InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
 }
 
 WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
-  const StandardHandle output = standard_handle(STD_OUTPUT_HANDLE);
-  const HandleTransfer transfer =
-      output.handle == nullptr ? HandleTransfer{0, output.error} : write_to(output.handle, bytes);
-  if (transfer.error == ERROR_INVALID_HANDLE) {
-    return {WriteOutcome::Status::no_output, 0, transfer.error};
-  }
-  if (transfer.error != 0) {
-    return {WriteOutcome::Status::failed, 0, transfer.error};
-  }
-  return {WriteOutcome::Status::written, transfer.count, 0};
+  return write_once(STD_OUTPUT_HANDLE, bytes);
 }
 
 void write_standard_error(std::string_view text) {
-  while (!text.empty()) {
-    const StandardHandle error = standard_handle(STD_ERROR_HANDLE);
-    if (error.handle == nullptr) {
-      return;
-    }
-    const HandleTransfer transfer = write_to(error.handle, text_bytes(text));
-    if (transfer.error != 0 || transfer.count == 0) {
-      return;
-    }
-    text.remove_prefix(transfer.count);
-  }
+  write_all(text_bytes(text),
+            [](std::span<const std::byte> bytes) { return write_once(STD_ERROR_HANDLE, bytes); });
 }
 
 void fail_fast(std::string_view message) {

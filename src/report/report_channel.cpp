@@ -14,36 +14,24 @@ ReportChannel& ReportChannel::instance() {
 }
 
 void ReportChannel::print_line(std::string_view line) {
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const platform::WriteOutcome outcome =
-        platform::write_standard_output(platform::text_bytes(rest));
-    switch (outcome.status) {
-      case platform::WriteOutcome::Status::no_output: return;
-      case platform::WriteOutcome::Status::failed:
-        unwritten_.assign(rest);
-        throw FatalFailure("failed printing to stdout: " + error_description(outcome.error));
-      case platform::WriteOutcome::Status::written:
-        if (outcome.count == 0) {
-          unwritten_.assign(rest);
-          throw FatalFailure("failed printing to stdout: failed to write the buffered data");
-        }
-        rest.remove_prefix(outcome.count);
-        break;
-    }
+  const platform::WriteAllOutcome outcome =
+      platform::write_all(platform::text_bytes(line), platform::write_standard_output);
+  if (outcome.taken == line.size()) {
+    return;
+  }
+  switch (outcome.end.status) {
+    case platform::WriteOutcome::Status::no_output: return;
+    case platform::WriteOutcome::Status::failed:
+      unwritten_.assign(line.substr(outcome.taken));
+      throw FatalFailure("failed printing to stdout: " + error_description(outcome.end.error));
+    case platform::WriteOutcome::Status::written:  // but nothing taken
+      unwritten_.assign(line.substr(outcome.taken));
+      throw FatalFailure("failed printing to stdout: failed to write the buffered data");
   }
 }
 
 void ReportChannel::flush_at_exit() noexcept {
-  std::string_view rest = unwritten_;
-  while (!rest.empty()) {
-    const platform::WriteOutcome outcome =
-        platform::write_standard_output(platform::text_bytes(rest));
-    if (outcome.status != platform::WriteOutcome::Status::written || outcome.count == 0) {
-      break;
-    }
-    rest.remove_prefix(outcome.count);
-  }
+  platform::write_all(platform::text_bytes(unwritten_), platform::write_standard_output);
   unwritten_.clear();
 }
 
