@@ -1,7 +1,6 @@
 #include "main/read_input.h"
 
 #include <memory>
-#include <variant>
 
 #include "base/fatal_failure.h"
 #include "base/system_error_text.h"
@@ -13,20 +12,6 @@ namespace {
 // enough that the bytes are still in the cache when the digest reads them. The build sets it.
 constexpr std::size_t READ_BUFFER_SIZE = std::size_t{KORVASTEL_READ_BUFFER_KIB} * 1024;
 }  // namespace
-
-platform::InputSource open_input(const std::vector<platform::NativeString>& arguments) {
-  if (arguments.size() > 2) {
-    throw FatalFailure("expected 0 or 1 files");
-  }
-  if (arguments.size() < 2) {
-    return platform::InputSource::standard_input();
-  }
-  auto opened = platform::InputSource::open_file(arguments[1]);
-  if (const auto* error = std::get_if<platform::ErrorCode>(&opened)) {
-    throw FatalFailure(system_error_report(*error));
-  }
-  return std::move(std::get<platform::InputSource>(opened));
-}
 
 void feed_input(platform::InputSource& source, KorvastelHasher& hasher) {
   const auto buffer = std::make_unique_for_overwrite<std::byte[]>(READ_BUFFER_SIZE);
