@@ -12,14 +12,17 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgco
 get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(NOT in_try_compile)
   # libgcrypt's and libgpg-error's development packages cannot be installed for arm64 beside the
-  # machine's own, so their files are unpacked into the build folder; the libraries themselves
-  # come from the installed arm64 runtime packages.
-  set(KORVASTEL_ARM64_DEV_FILES ${CMAKE_BINARY_DIR}/arm64-dev-files)
+  # machine's own, so the machine's set-up (.ci/run, the README's command) unpacks their files
+  # into this folder, outside any one build folder; the libraries themselves come from the
+  # installed arm64 runtime packages. The build only checks that the files match those libraries.
+  set(KORVASTEL_ARM64_DEV_FILES ${CMAKE_CURRENT_LIST_DIR}/../build/arm64-dev-files)
+  cmake_path(NORMAL_PATH KORVASTEL_ARM64_DEV_FILES)
   execute_process(
-    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/unpack-arm64-dev-files.sh ${KORVASTEL_ARM64_DEV_FILES}
-    RESULT_VARIABLE unpack_failed)
-  if(unpack_failed)
-    message(FATAL_ERROR "Could not unpack the arm64 development files of libgcrypt and libgpg-error")
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/unpack-arm64-dev-files.sh --check
+            ${KORVASTEL_ARM64_DEV_FILES}
+    RESULT_VARIABLE missing_dev_files)
+  if(missing_dev_files)
+    message(FATAL_ERROR "The arm64 development files of libgcrypt and libgpg-error are missing")
   endif()
   list(PREPEND CMAKE_PREFIX_PATH ${KORVASTEL_ARM64_DEV_FILES}/usr)
 

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Usage: unpack-arm64-dev-files.sh FOLDER
+# Usage: unpack-arm64-dev-files.sh [--check] FOLDER
 # Puts the arm64 development files of libgcrypt and libgpg-error under FOLDER (as FOLDER/usr/...)
 # for the arm64 cross-build. Their Debian packages have no Multi-Arch field, so installing the
 # arm64 ones would remove the machine's own: apt downloads them instead (checking them against the
@@ -7,7 +7,14 @@
 # version of its installed arm64 runtime library, so that headers and library agree, and its
 # development link then points at that installed library: the build links the shared library the
 # tool will load, never the static archive. Does nothing when FOLDER already holds those versions.
+# It belongs to setting the machine up, beside apt-get install: the build itself downloads nothing
+# and, with --check, only asks whether FOLDER holds the files for the installed libraries.
 set -eu
+check_only=false
+if [ "${1:-}" = --check ]; then
+  check_only=true
+  shift
+fi
 folder=$1
 architecture=arm64
 triplet=aarch64-linux-gnu
@@ -27,6 +34,10 @@ done
 stamp=$folder/unpacked-packages
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
   exit 0
+fi
+if $check_only; then
+  echo "$folder does not hold$wanted: run $0 $folder (it downloads them through apt)" >&2
+  exit 1
 fi
 
 download=$(mktemp -d)
