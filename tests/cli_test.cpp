@@ -1,5 +1,6 @@
 // The built tool, run as a user would run it.
 #include <fcntl.h>
+#include <gcrypt.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <pwd.h>
@@ -74,6 +75,13 @@ const Image& image() {
   return image;
 }
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
 const std::string DIGEST_LINE_PREFIX = "Korvastel Hash (SHA-1): ";
 const std::string NO_DATA = "found no non-zero 4-byte sample in the input";
 // Every failed open or read carries this lead-in before its error report.
@@ -115,11 +123,12 @@ const SystemErrors ERRORS =
                        READ_FAILURE + R"(error 9 (uncategorized): "Bad file descriptor")",
                        "failed printing to stdout: File too large (os error 27)"};
 
-// True when `text` is "src/", a path of lowercase letters, '_' and '/', ".cpp", then ":N:M".
+// True when `text` is "src/", a path of lowercase letters, digits, '_' and '/', ".cpp", then
+// ":N:M".
 bool is_source_place(std::string_view text) {
   const std::size_t extension = text.find(".cpp:");
   if (!text.starts_with("src/") || extension == std::string_view::npos ||
-      text.substr(0, extension).find_first_not_of("abcdefghijklmnopqrstuvwxyz_/") !=
+      text.substr(0, extension).find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_/") !=
           std::string_view::npos) {
     return false;
   }
@@ -181,23 +190,8 @@ TEST(Tool, ReportsTheSameBytesFromEverySource) {
   }
 
   // A FIFO named on the command line: the tool blocks in open until a writer comes.
-  Invocation through_fifo{.arguments = {tool_path(fifo)}};
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    const int descriptor = ::open(fifo.c_str(), O_WRONLY);
-    std::string_view rest = image().bytes;
-    while (!rest.empty()) {
-      const ssize_t written = ::write(descriptor, rest.data(), rest.size());
-      if (written <= 0) {
-        ::_exit(1);
-      }
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    ::_exit(0);
-  }
-  const Outcome outcome = run_tool(through_fifo);
-  int status = 0;
-  ::waitpid(writer, &status, 0);
+  const Outcome outcome =
+      run_tool({.arguments = {tool_path(fifo)}, .input = image().bytes, .fifo_to_feed = fifo});
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.standard_output, image().expected_report);
 }
@@ -393,6 +387,143 @@ TEST(Tool, WithoutStandardOutputTheReportIsDroppedSilently) {
                                     .standard_output = StandardOutput::closed});
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.standard_error, "");
+}
+
+TEST(Tool, TakesDatagramsWholeOrFails) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "Wine hands a Windows program no Linux socket as its standard input";
+  }
+  // The read buffer holds 256 KiB: a longer datagram cannot be taken whole, and a read that
+  // dropped its tail would report a digest of part of the input. The image's first 300,000
+  // bytes: 1000 zero samples, then data that is nowhere zero.
+  const std::string bytes = image().bytes.substr(0, 300'000);
+  const std::string report = DIGEST_LINE_PREFIX + sha1_hex(bytes.substr(4000)) +
+                             "\nnon-zero data start: +1000 (-26547200 assuming .scram)\n";
+  struct Case {
+    const char* what;
+    std::size_t datagram_size;
+    std::string failure;  // empty: the report of every byte sent
+  };
+  const Case cases[] = {
+      {"datagrams that fit the buffer", 100'000, ""},
+      {"a datagram longer than the buffer", 300'000,
+       READ_FAILURE + R"(error 90 (uncategorized): "Message too long")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = run_tool({.standard_input = StandardInput::datagram_socket,
+                                      .input = bytes,
+                                      .datagram_size = c.datagram_size});
+    if (c.failure.empty()) {
+      EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+      EXPECT_EQ(outcome.standard_output, report);
+    } else {
+      expect_failure(outcome, c.failure);
+    }
+  }
+}
+
+TEST(Tool, ClosedStandardStreamsStayClosed) {
+  // The tool's own descriptors never take the number of a closed standard stream: a closed
+  // output drops the report, a closed error drops the diagnostic without changing the status,
+  // and a closed input with no argument is an empty input. The input is never written to.
+  const std::string bytes("\0\0\0\0\0\0\0\0\x01\0\0\0", 12);
+  const std::string report = DIGEST_LINE_PREFIX + sha1_hex(bytes.substr(8)) +
+                             "\nnon-zero data start: +2 (-26548198 assuming .scram)\n";
+  ScratchFolder folder;
+  const std::string path = folder.write_file("tiny.img", bytes);
+  struct Closed {
+    const char* what;
+    bool input;
+    bool output;
+    bool error;
+  };
+  const Closed combinations[] = {
+      {"none", false, false, false}, {"0", true, false, false},   {"1", false, true, false},
+      {"2", false, false, true},     {"0 1", true, true, false},  {"0 2", true, false, true},
+      {"1 2", false, true, true},    {"0 1 2", true, true, true},
+  };
+  for (const Closed& closed : combinations) {
+    for (const bool named : {true, false}) {
+      SCOPED_TRACE(std::string(named ? "named file" : "standard input") +
+                   ", closed: " + closed.what);
+      Invocation invocation{
+          .standard_input = closed.input ? StandardInput::closed
+                            : named      ? StandardInput::empty_pipe
+                                         : StandardInput::file,
+          .input_path = path,
+          .standard_output = closed.output ? StandardOutput::closed : StandardOutput::captured,
+          .standard_error = closed.error ? StandardError::closed : StandardError::captured};
+      if (named) {
+        invocation.arguments = {tool_path(path)};
+      }
+      const bool empty_input = !named && closed.input;
+      if (TOOL_IS_WINDOWS && empty_input) {
+        // Wine gives a program started with descriptor 0 closed a standard input of its own,
+        // whose reads fail with error 1 (or wait for ever when 2 is closed too), never the null
+        // handle of a Windows process without one.
+        continue;
+      }
+      const Outcome outcome = run_tool(invocation);
+      if (empty_input && !closed.error) {
+        expect_failure(outcome, NO_DATA);
+      }
+      EXPECT_EQ(outcome.exit_status, empty_input ? 101 : 0);
+      EXPECT_EQ(
+          outcome.standard_output,
+          closed.output ? std::nullopt : std::optional<std::string>(empty_input ? "" : report));
+      if (!empty_input) {
+        EXPECT_EQ(outcome.standard_error, "");
+      }
+      EXPECT_EQ(read_file(path), bytes);
+    }
+  }
+}
+
+TEST(Tool, StartsItsDigestLibraryBeforeTheInputTakesTheLastDescriptor) {
+  if (TOOL_IS_WINDOWS || TOOL_IS_EMULATED) {
+    GTEST_SKIP() << "Wine and the emulator need descriptors of their own beyond such a limit";
+  }
+  // Descriptors 0 to 2 and one more: the named file takes the last one the tool may have.
+  ScratchFolder folder;
+  const std::string path = folder.write_file("image.bin", image().bytes);
+  struct Case {
+    const char* what;
+    Invocation invocation;
+  };
+  const Case cases[] = {
+      {"named file", {.arguments = {path}, .descriptor_limit = 4}},
+      {"standard input",
+       {.standard_input = StandardInput::file, .input_path = path, .descriptor_limit = 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = run_tool(c.invocation);
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+    EXPECT_EQ(outcome.standard_output, image().expected_report);
+  }
+}
+
+TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
+#ifndef KORVASTEL_REFUSING_GCRYPT_VERSION
+  GTEST_SKIP() << "the Windows program carries its digest library inside it, where nothing can "
+                  "stand in for the library's version check";
+#else
+  if (TOOL_IS_EMULATED) {
+    GTEST_SKIP() << "a library to preload would reach the emulator itself first";
+  }
+  std::vector<std::pair<std::string, std::string>> environment{
+      {"LD_PRELOAD", KORVASTEL_REFUSING_GCRYPT_VERSION}};
+#ifdef KORVASTEL_SANITIZED
+  // AddressSanitizer insists on coming first among the libraries, before anything preloaded.
+  environment.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
+#endif
+  ScratchFolder folder;
+  const std::string path = folder.write_file("image.bin", image().bytes);
+  expect_failure(run_tool({.arguments = {path}, .environment = environment}),
+                 "the SHA-1 library could not start: it is older than version " GCRYPT_VERSION
+                 ", which the tool was built with");
+#endif
 }
 
 // What a shell command writes to its standard output.

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -65,12 +68,116 @@ void write_all(int descriptor, std::string_view bytes) {
   }
 }
 
-// Says on the child's standard error why the tool never ran, so a test's diff shows it.
-[[noreturn]] void fail_to_start(std::string_view why) {
-  // The child ends either way: a part that cannot be written ends the message there.
+// A descriptor of the harness's own, closed when it goes out of scope, so that a case that
+// throws part-way leaves nothing open behind it.
+class Descriptor {
+public:
+  Descriptor() = default;
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(descriptor_, other.descriptor_);
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { close(); }
+
+  int get() const { return descriptor_; }
+  void close() {
+    if (descriptor_ >= 0) {
+      ::close(std::exchange(descriptor_, -1));
+    }
+  }
+
+private:
+  int descriptor_ = -1;
+};
+
+struct DescriptorPair {
+  Descriptor read_end;
+  Descriptor write_end;
+};
+
+DescriptorPair make_pipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    throw std::runtime_error("test harness: pipe failed");
+  }
+  return {Descriptor(ends[0]), Descriptor(ends[1])};
+}
+
+Descriptor open_or_throw(const std::string& path, int flags) {
+  const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+  if (descriptor < 0) {
+    throw std::runtime_error("test harness: could not open " + path);
+  }
+  return Descriptor(descriptor);
+}
+
+// Every child started for one run: the tool and the helpers that feed it. Whatever the tool did,
+// or if it never started, each is ended and reaped when the run is over, so that no helper
+// waits for ever on a tool that never came (a FIFO's writer blocks in open() until a reader
+// comes).
+class Children {
+public:
+  Children() = default;
+  Children(const Children&) = delete;
+  Children& operator=(const Children&) = delete;
+  ~Children() {
+    for (const pid_t child : running_) {
+      ::kill(child, SIGKILL);
+      reap(child);
+    }
+  }
+
+  // Forks a child that runs `body`, which ends the child itself.
+  template <typename Body>
+  pid_t start(const Body& body) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+      throw std::runtime_error("test harness: fork failed");
+    }
+    if (child == 0) {
+      body();
+      ::_exit(127);
+    }
+    running_.push_back(child);
+    return child;
+  }
+
+  // Waits for `child` to end of itself and returns its wait status.
+  int wait_for(pid_t child) {
+    const int status = reap(child);
+    running_.erase(std::remove(running_.begin(), running_.end(), child), running_.end());
+    return status;
+  }
+
+private:
+  static int reap(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+  }
+
+  std::vector<pid_t> running_;
+};
+
+// Tells the harness through `report` why the tool never ran, then ends the child. Only
+// async-signal-safe calls: another thread of the test may hold a lock at the fork.
+[[noreturn]] void fail_to_start(int report, std::string_view why) {
+  const int error = errno;
+  std::array<char, 16> digits{};
+  std::size_t first = digits.size();
+  for (int rest = error; first == digits.size() || rest > 0; rest /= 10) {
+    digits[--first] = static_cast<char>('0' + rest % 10);
+  }
+  // The child ends either way: a part that cannot be written ends the report there.
   for (const std::string_view part :
-       {std::string_view{"test harness: "}, why, std::string_view{"\n"}}) {
-    if (::write(2, part.data(), part.size()) < 0) {
+       {why, std::string_view{" (error "},
+        std::string_view{digits.data() + first, digits.size() - first}, std::string_view{")"}}) {
+    if (::write(report, part.data(), part.size()) < 0) {
       break;
     }
   }
@@ -91,6 +198,7 @@ const char* limit_not_applied(const Invocation& invocation) {
       {RLIMIT_CORE, 0, "the core-file size limit did not take effect"},
       {RLIMIT_FSIZE, invocation.file_size_limit, "the file-size limit did not take effect"},
       {RLIMIT_AS, invocation.address_space_limit, "the address-space limit did not take effect"},
+      {RLIMIT_NOFILE, invocation.descriptor_limit, "the descriptor limit did not take effect"},
   };
   for (const Limit& limit : limits) {
     if (!limit.value) {
@@ -106,31 +214,41 @@ const char* limit_not_applied(const Invocation& invocation) {
   return nullptr;
 }
 
+// Puts `descriptor` at `standard`, or closes `standard` when there is none to put there.
+void place_standard_stream(int descriptor, int standard) {
+  if (descriptor >= 0) {
+    ::dup2(descriptor, standard);
+  } else {
+    ::close(standard);
+  }
+}
+
+struct ChildSetup {
+  int input = -1;
+  int output = -1;
+  int error = -1;
+  int start_report = -1;  // written to only when the tool cannot be started
+  std::optional<std::pair<uid_t, gid_t>> user;
+};
+
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void start_child(const Invocation& invocation, const std::vector<char*>& argv,
-                              const std::vector<char*>& environment, int input_descriptor,
-                              int output_descriptor, int error_descriptor,
-                              std::optional<std::pair<uid_t, gid_t>> user) {
+[[noreturn]] void start_tool(const Invocation& invocation, const std::vector<char*>& argv,
+                             const std::vector<char*>& environment, const ChildSetup& setup) {
   if (!invocation.working_directory.empty() && ::chdir(invocation.working_directory.c_str()) != 0) {
-    fail_to_start("could not enter the working folder");
+    fail_to_start(setup.start_report, "could not enter the working folder");
   }
-  if (input_descriptor >= 0) {
-    ::dup2(input_descriptor, 0);
-  } else {
-    ::close(0);
-  }
-  if (output_descriptor >= 0) {
-    ::dup2(output_descriptor, 1);
-  } else {
-    ::close(1);
-  }
-  ::dup2(error_descriptor, 2);
+  place_standard_stream(setup.input, 0);
+  place_standard_stream(setup.output, 1);
+  place_standard_stream(setup.error, 2);
+  // The tool gets the three standard streams and nothing else of the test's, whatever the test
+  // holds open; the start report closes at the exec, which tells the harness that it happened.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   if (const char* failure = limit_not_applied(invocation)) {
-    fail_to_start(failure);
+    fail_to_start(setup.start_report, failure);
   }
-  if (user &&
-      (::setgroups(0, nullptr) != 0 || ::setgid(user->second) != 0 || ::setuid(user->first) != 0)) {
-    fail_to_start("could not drop to the unprivileged user");
+  if (setup.user && (::setgroups(0, nullptr) != 0 || ::setgid(setup.user->second) != 0 ||
+                     ::setuid(setup.user->first) != 0)) {
+    fail_to_start(setup.start_report, "could not drop to the unprivileged user");
   }
   ::signal(SIGPIPE, SIG_DFL);  // the tool must set up its own signal handling
   if (TOOL_IS_WINDOWS) {
@@ -139,7 +257,36 @@ const char* limit_not_applied(const Invocation& invocation) {
     ::signal(SIGXFSZ, SIG_IGN);
   }
   ::execve(argv[0], argv.data(), environment.data());
-  fail_to_start("could not start the tool (execve failed)");
+  fail_to_start(setup.start_report, "could not start the tool (execve failed)");
+}
+
+// Writes `bytes` into the FIFO at `path` as a separate program would; runs in a helper child.
+[[noreturn]] void feed_fifo(const std::string& path, std::string_view bytes) {
+  // Holding none of the harness's pipes, so that the harness meets their ends when the tool's.
+  ::close_range(3, ~0U, 0);
+  const int descriptor = ::open(path.c_str(), O_WRONLY);
+  if (descriptor < 0) {
+    ::_exit(1);
+  }
+  write_all(descriptor, bytes);
+  ::_exit(0);
+}
+
+// Queues `bytes` in datagrams of at most `size` bytes, then shuts `reader` for reading: a
+// datagram socket has no end of its own when its peer closes. All is queued before the tool
+// starts, so a tool that stops reading early cannot leave the harness waiting to send.
+void queue_datagrams(int writer, int reader, std::string_view bytes, std::size_t size) {
+  const int buffer = 1 << 20;  // the system caps it; room for a few datagrams over 256 KiB
+  ::setsockopt(writer, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  while (!bytes.empty()) {
+    const std::string_view datagram = bytes.substr(0, size);
+    if (::send(writer, datagram.data(), datagram.size(), MSG_DONTWAIT) !=
+        static_cast<ssize_t>(datagram.size())) {
+      throw std::runtime_error("test harness: the datagrams do not fit the socket's buffer");
+    }
+    bytes.remove_prefix(datagram.size());
+  }
+  ::shutdown(reader, SHUT_RD);
 }
 
 }  // namespace
@@ -149,71 +296,68 @@ Outcome run_tool(const Invocation& invocation) {
   const std::string output_path = capture.path() + "/stdout";
   // The tool may end before it reads what the test feeds it.
   ::signal(SIGPIPE, SIG_IGN);
-  // Standard error goes through a pipe, out of reach of a file-size limit set for the tool.
-  int error_ends[2];
-  if (::pipe2(error_ends, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-  const int error_reader = error_ends[0];
-  const int error_descriptor = error_ends[1];
 
-  int output_descriptor = -1;
-  int output_reader = -1;
+  // Standard error goes through a pipe, out of reach of a file-size limit set for the tool.
+  DescriptorPair error_pipe;
+  if (invocation.standard_error != StandardError::closed) {
+    error_pipe = make_pipe();
+  }
+  if (invocation.standard_error == StandardError::one_page_nonblocking_pipe) {
+    ::fcntl(error_pipe.write_end.get(), F_SETPIPE_SZ, 4096);
+    ::fcntl(error_pipe.write_end.get(), F_SETFL, O_NONBLOCK);
+  }
+
+  Descriptor output;
   switch (invocation.standard_output) {
     case StandardOutput::captured:
-      output_descriptor = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      output = open_or_throw(output_path, O_WRONLY | O_CREAT | O_TRUNC);
       break;
-    case StandardOutput::read_only: output_descriptor = ::open("/dev/null", O_RDONLY); break;
+    case StandardOutput::read_only: output = open_or_throw("/dev/null", O_RDONLY); break;
     case StandardOutput::closed: break;
-    case StandardOutput::full_device: output_descriptor = ::open("/dev/full", O_WRONLY); break;
-    case StandardOutput::pipe_without_reader: {
-      int ends[2];
-      if (::pipe(ends) != 0) {
-        throw std::runtime_error("pipe failed");
-      }
-      output_reader = ends[0];
-      output_descriptor = ends[1];
-      break;
-    }
-  }
-  if (output_reader >= 0) {
-    ::close(output_reader);
+    case StandardOutput::full_device: output = open_or_throw("/dev/full", O_WRONLY); break;
+    case StandardOutput::pipe_without_reader: output = make_pipe().write_end; break;
   }
 
-  int input_descriptor = -1;
-  int input_writer = -1;
+  Descriptor input;
+  Descriptor input_writer;
   switch (invocation.standard_input) {
     case StandardInput::empty_pipe:
     case StandardInput::pipe:
     case StandardInput::nonblocking_pipe: {
-      int ends[2];
-      if (::pipe2(ends, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-      }
-      input_descriptor = ends[0];
-      input_writer = ends[1];
+      DescriptorPair pipe = make_pipe();
       if (invocation.standard_input == StandardInput::nonblocking_pipe) {
-        ::fcntl(input_descriptor, F_SETFL, ::fcntl(input_descriptor, F_GETFL) | O_NONBLOCK);
-        ::fcntl(input_writer, F_SETFL, ::fcntl(input_writer, F_GETFL) | O_NONBLOCK);
+        for (const Descriptor* end : {&pipe.read_end, &pipe.write_end}) {
+          ::fcntl(end->get(), F_SETFL, ::fcntl(end->get(), F_GETFL) | O_NONBLOCK);
+        }
       }
+      input = std::move(pipe.read_end);
+      input_writer = std::move(pipe.write_end);
       break;
     }
-    case StandardInput::file:
-      input_descriptor = ::open(invocation.input_path.c_str(), O_RDONLY | O_CLOEXEC);
-      break;
+    case StandardInput::file: input = open_or_throw(invocation.input_path, O_RDONLY); break;
     case StandardInput::write_only:
-      input_descriptor = ::open((capture.path() + "/stdin").c_str(), O_WRONLY | O_CREAT, 0600);
+      input = open_or_throw(capture.path() + "/stdin", O_WRONLY | O_CREAT);
       break;
     case StandardInput::closed: break;
+    case StandardInput::datagram_socket: {
+      int ends[2];
+      if (::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        throw std::runtime_error("test harness: socketpair failed");
+      }
+      input = Descriptor(ends[0]);
+      const Descriptor writer(ends[1]);
+      queue_datagrams(writer.get(), input.get(), invocation.input, invocation.datagram_size);
+      break;
+    }
   }
 
-  std::optional<std::pair<uid_t, gid_t>> user;
+  ChildSetup setup{input.get(), output.get(), error_pipe.write_end.get(), -1, std::nullopt};
   if (invocation.as_unprivileged_user && ::geteuid() == 0) {
     const passwd* nobody = ::getpwnam("nobody");
     if (nobody == nullptr) {
       throw std::runtime_error("no user 'nobody' to drop to");
     }
-    user = std::make_pair(nobody->pw_uid, nobody->pw_gid);
+    setup.user = std::make_pair(nobody->pw_uid, nobody->pw_gid);
   }
 
   // The program that runs the tool when this machine cannot (Wine, or an emulator), then the tool.
@@ -251,37 +395,41 @@ Outcome run_tool(const Invocation& invocation) {
   }
   environment.push_back(nullptr);
 
-  const pid_t child = ::fork();
-  if (child == 0) {
-    start_child(invocation, argv, environment, input_descriptor, output_descriptor,
-                error_descriptor, user);
+  Children children;
+  DescriptorPair start_report = make_pipe();
+  setup.start_report = start_report.write_end.get();
+  const pid_t tool = children.start([&] { start_tool(invocation, argv, environment, setup); });
+  start_report.write_end.close();
+  const std::string why_not_started = read_to_end(start_report.read_end.get());
+  if (!why_not_started.empty()) {
+    throw std::runtime_error("test harness: the tool did not start: " + why_not_started);
   }
-  for (const int descriptor : {input_descriptor, output_descriptor, error_descriptor}) {
-    if (descriptor >= 0) {
-      ::close(descriptor);
-    }
+  if (!invocation.fifo_to_feed.empty()) {
+    children.start([&] { feed_fifo(invocation.fifo_to_feed, invocation.input); });
   }
-  if (input_writer >= 0) {
-    if (invocation.standard_input == StandardInput::nonblocking_pipe) {
+  output.close();
+  error_pipe.write_end.close();
+  input.close();  // the tool holds its own end now
+
+  const std::string_view bytes = invocation.input;
+  switch (invocation.standard_input) {
+    case StandardInput::nonblocking_pipe:
       // The tool meets an empty non-blocking pipe first, then the data in two pieces.
-      const std::string_view bytes = invocation.input;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      write_all(input_writer, bytes.substr(0, bytes.size() / 2));
+      write_all(input_writer.get(), bytes.substr(0, bytes.size() / 2));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      write_all(input_writer, bytes.substr(bytes.size() / 2));
-    } else if (invocation.standard_input == StandardInput::pipe) {
-      write_all(input_writer, invocation.input);
-    }
-    ::close(input_writer);
+      write_all(input_writer.get(), bytes.substr(bytes.size() / 2));
+      break;
+    case StandardInput::pipe: write_all(input_writer.get(), bytes); break;
+    default: break;
   }
+  input_writer.close();
 
   Outcome outcome;
-  outcome.standard_error = read_to_end(error_reader);
-  ::close(error_reader);
-
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  if (error_pipe.read_end.get() >= 0) {
+    outcome.standard_error = read_to_end(error_pipe.read_end.get());
   }
+  const int status = children.wait_for(tool);
   if (WIFEXITED(status)) {
     outcome.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
@@ -294,30 +442,21 @@ Outcome run_tool(const Invocation& invocation) {
 }
 
 std::optional<std::string> why_limits_do_not_apply(const Invocation& invocation) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-  const pid_t child = ::fork();
-  if (child < 0) {
-    throw std::runtime_error("fork failed");
-  }
-  if (child == 0) {
+  DescriptorPair report = make_pipe();
+  Children children;
+  const pid_t child = children.start([&] {
     if (const char* failure = limit_not_applied(invocation)) {
       // A report that did not get through whole would read as limits that apply.
       const std::size_t length = std::strlen(failure);
-      if (::write(ends[1], failure, length) != static_cast<ssize_t>(length)) {
+      if (::write(report.write_end.get(), failure, length) != static_cast<ssize_t>(length)) {
         ::_exit(1);
       }
     }
     ::_exit(0);
-  }
-  ::close(ends[1]);
-  const std::string failure = read_to_end(ends[0]);
-  ::close(ends[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  });
+  report.write_end.close();
+  const std::string failure = read_to_end(report.read_end.get());
+  const int status = children.wait_for(child);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error("the check of the limits could not report its finding");
   }

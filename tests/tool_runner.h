@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ enum class StandardInput {
   file,              // redirected from the file `input_path`
   write_only,        // descriptor 0 open, but for writing only
   closed,            // descriptor 0 closed
+  // An AF_UNIX datagram socket: `input` goes in datagrams of `datagram_size` bytes (the last
+  // may be shorter), then the socket is shut for reading, so the tool meets its end.
+  datagram_socket,
 };
 
 enum class StandardOutput {
@@ -26,6 +30,13 @@ enum class StandardOutput {
   closed,       // descriptor 1 closed
   full_device,  // /dev/full
   pipe_without_reader,
+};
+
+enum class StandardError {
+  captured,  // a pipe that the test reads
+  closed,    // descriptor 2 closed
+  // A non-blocking pipe that holds one page: a longer diagnostic is taken a page at a time.
+  one_page_nonblocking_pipe,
 };
 
 struct Invocation {
@@ -42,17 +53,25 @@ struct Invocation {
   // that what the caller of the tests has set never reaches the tool.
   std::vector<std::pair<std::string, std::string>> environment;
   std::string working_directory;
+  StandardError standard_error = StandardError::captured;
+  std::optional<rlim_t> descriptor_limit;
+  // A FIFO that a helper child opens for writing and writes `input` into, as a program at the
+  // other end would. The helper is ended with the run, whether or not the tool opened the FIFO.
+  std::string fifo_to_feed;
+  std::size_t datagram_size = 0;
 };
 
 struct Outcome {
   std::optional<int> exit_status;              // set when the tool exited
   std::optional<int> signal;                   // set when a signal ended it
   std::optional<std::string> standard_output;  // set when it was captured
-  std::string standard_error;
+  std::string standard_error;                  // empty when not captured
 };
 
-// Runs the tool; when a limit that `invocation` sets does not take effect, the tool is not started
-// and the outcome says so (status 127).
+// Runs the tool and waits for it to end. Every helper child started for the run is ended and
+// reaped before this returns or throws. When the tool cannot be started at all (the working
+// folder, a limit that does not take effect, the user or the program itself), throws
+// std::runtime_error saying why, at once.
 Outcome run_tool(const Invocation& invocation);
 
 // Why the limits that `invocation` sets would not reach the tool on this system, or nothing when
@@ -67,6 +86,13 @@ std::string built_tool_path();
 inline constexpr bool TOOL_IS_WINDOWS = true;
 #else
 inline constexpr bool TOOL_IS_WINDOWS = false;
+#endif
+
+// Whether the tool is a build for another processor, run under an emulator.
+#ifdef KORVASTEL_EMULATED
+inline constexpr bool TOOL_IS_EMULATED = true;
+#else
+inline constexpr bool TOOL_IS_EMULATED = false;
 #endif
 
 // An absolute path as the tool's own system spells it: unchanged on Linux, on Windows the drive

@@ -12,6 +12,12 @@ inline constexpr std::size_t SHA1_DIGEST_BYTES = 20;
 
 using Sha1Digest = std::array<std::byte, SHA1_DIGEST_BYTES>;
 
+// Starts what Sha1 needs from the system. The library may open a file of its own as it starts,
+// so the tool calls this before it opens its input, which may take the last descriptor the
+// process is allowed; a Sha1 starts it too if nothing did. Raises FatalFailure when the library
+// cannot start.
+void start_sha1();
+
 class Sha1 {
 public:
   Sha1();

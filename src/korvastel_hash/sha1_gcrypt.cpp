@@ -23,20 +23,27 @@ void* allocate(std::size_t size) {
   return memory;
 }
 
+}  // namespace
+
 // The library must be told once that the program is done setting it up. The tool keeps no
-// secrets, so it needs none of the library's secure memory.
-void initialise_library() {
-  static const bool initialised = [] {
+// secrets, so it needs none of the library's secure memory. What fails in the library's own
+// start-up (its FIPS setting unreadable, its lock not created) ends the process with abort(),
+// without calling a fatal-error handler, so no handler could turn it into the tool's failure:
+// starting before the input is opened keeps the one such failure a run can meet, a descriptor
+// limit, away.
+void start_sha1() {
+  static const bool started = [] {
     gcry_set_allocation_handler(allocate, nullptr, nullptr, nullptr, nullptr);
-    gcry_check_version(nullptr);
+    if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
+      throw FatalFailure("the SHA-1 library could not start: it is older than version " +
+                         std::string(GCRYPT_VERSION) + ", which the tool was built with");
+    }
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
     gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
     return true;
   }();
-  static_cast<void>(initialised);
+  static_cast<void>(started);
 }
-
-}  // namespace
 
 struct Sha1::State {
   gcry_md_hd_t handle = nullptr;
@@ -47,7 +54,7 @@ struct Sha1::State {
 };
 
 Sha1::Sha1() : state_(std::make_unique<State>()) {
-  initialise_library();
+  start_sha1();
   // A system policy can refuse SHA-1; that is a failure of the run, never a wrong digest.
   if (const gcry_error_t error = gcry_md_open(&state_->handle, GCRY_MD_SHA1, 0); error != 0) {
     throw FatalFailure(std::string("the SHA-1 digest could not start: ") + gcry_strerror(error));

@@ -18,6 +18,7 @@ constexpr int FATAL_FAILURE_STATUS = 101;
 
 int run() {
   try {
+    start_sha1();
     platform::InputSource input = open_input(platform::argument_list());
     KorvastelHasher hasher;
     feed_input(input, hasher);

@@ -72,6 +72,9 @@ private:
   explicit InputSource(std::intptr_t handle, bool owned) : handle_(handle), owned_(owned) {}
   std::intptr_t handle_;
   bool owned_;
+  // The source hands its bytes over in messages (a datagram socket): a read takes one whole
+  // message or fails, since the rest of a message that did not fit would be lost.
+  bool in_messages_ = false;
 };
 
 // Result of one request to write to a standard stream.

@@ -1,6 +1,7 @@
 // The platform layer on Linux and other POSIX systems.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,13 +50,32 @@ void wait_until_ready(int descriptor, short events) {
   return nullptr;
 }
 
+// A process may be started with any of descriptors 0, 1 and 2 closed. A descriptor of the tool's
+// own that took one of those numbers would stand in for the missing stream: the report would be
+// written into the input file, or the input read as standard input. So every descriptor the
+// tool opens is moved above them, and a standard stream that was closed stays closed.
+int above_standard_streams(int descriptor) {
+  if (descriptor < 0 || descriptor > STANDARD_ERROR) {
+    return descriptor;
+  }
+  const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STANDARD_ERROR + 1);
+  const int saved_errno = errno;
+  ::close(descriptor);
+  errno = saved_errno;
+  return moved;
+}
+
+int open_at(int directory, const char* name, int flags) {
+  return above_standard_streams(::openat(directory, name, flags));
+}
+
 int open_directory_at(int directory, const char* name) {
 #ifdef O_PATH
   constexpr int SEARCH_ONLY = O_PATH;  // a folder we may pass through but not list still opens
 #else
   constexpr int SEARCH_ONLY = O_RDONLY;
 #endif
-  return ::openat(directory, name, SEARCH_ONLY | O_DIRECTORY | O_CLOEXEC);
+  return open_at(directory, name, SEARCH_ONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 constexpr int INPUT_OPEN_FLAGS = O_RDONLY | O_CLOEXEC | O_NOCTTY;
@@ -75,7 +95,7 @@ int open_long_path(const std::string& path) {
     components.emplace_back(".");  // a trailing slash insists on a folder
   }
   if (components.empty()) {
-    return ::open(path.c_str(), INPUT_OPEN_FLAGS);
+    return open_at(AT_FDCWD, path.c_str(), INPUT_OPEN_FLAGS);
   }
   int directory = path.front() == '/' ? open_directory_at(AT_FDCWD, "/") : AT_FDCWD;
   if (directory < 0 && directory != AT_FDCWD) {
@@ -93,13 +113,29 @@ int open_long_path(const std::string& path) {
     }
     directory = next;
   }
-  const int descriptor = ::openat(directory, components.back().c_str(), INPUT_OPEN_FLAGS);
+  const int descriptor = open_at(directory, components.back().c_str(), INPUT_OPEN_FLAGS);
   const int saved_errno = errno;
   if (directory != AT_FDCWD) {
     ::close(directory);
   }
   errno = saved_errno;
   return descriptor;
+}
+
+// One message from a socket that keeps message boundaries. A plain read would drop the part of a
+// message that does not fit the buffer without a word; the system flags such a cut, and it
+// fails the read.
+ssize_t receive_message(int descriptor, std::span<std::byte> buffer) {
+  iovec room{buffer.data(), std::min(buffer.size(), MAX_REQUEST)};
+  msghdr message{};
+  message.msg_iov = &room;
+  message.msg_iovlen = 1;
+  const ssize_t count = ::recvmsg(descriptor, &message, 0);
+  if (count >= 0 && (message.msg_flags & MSG_TRUNC) != 0) {
+    errno = EMSGSIZE;
+    return -1;
+  }
+  return count;
 }
 
 // Whether the process has `descriptor` at all. A descriptor that is open but not for the
@@ -205,11 +241,16 @@ std::string_view error_category(ErrorCode code) {
 }
 
 InputSource InputSource::standard_input() {
-  return InputSource(STANDARD_INPUT, false);
+  InputSource source(STANDARD_INPUT, false);
+  int type = 0;
+  socklen_t length = sizeof type;
+  source.in_messages_ =
+      ::getsockopt(STANDARD_INPUT, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type != SOCK_STREAM;
+  return source;
 }
 
 std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& path) {
-  int descriptor = ::open(path.c_str(), INPUT_OPEN_FLAGS);
+  int descriptor = open_at(AT_FDCWD, path.c_str(), INPUT_OPEN_FLAGS);
   if (descriptor < 0 && errno == ENAMETOOLONG) {
     descriptor = open_long_path(path);
   }
@@ -229,7 +270,9 @@ std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& 
 }
 
 InputSource::InputSource(InputSource&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), owned_(std::exchange(other.owned_, false)) {}
+    : handle_(std::exchange(other.handle_, -1)),
+      owned_(std::exchange(other.owned_, false)),
+      in_messages_(other.in_messages_) {}
 
 InputSource::~InputSource() {
   close();
@@ -246,7 +289,8 @@ void InputSource::close() {
 InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
   const int descriptor = static_cast<int>(handle_);
   const ssize_t count = transfer_once(descriptor, POLLIN, [&] {
-    return ::read(descriptor, buffer.data(), std::min(buffer.size(), MAX_REQUEST));
+    return in_messages_ ? receive_message(descriptor, buffer)
+                        : ::read(descriptor, buffer.data(), std::min(buffer.size(), MAX_REQUEST));
   });
   if (count >= 0) {
     return {static_cast<std::size_t>(count), 0};

@@ -232,7 +232,9 @@ std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& 
 }
 
 InputSource::InputSource(InputSource&& other) noexcept
-    : handle_(std::exchange(other.handle_, 0)), owned_(std::exchange(other.owned_, false)) {}
+    : handle_(std::exchange(other.handle_, 0)),
+      owned_(std::exchange(other.owned_, false)),
+      in_messages_(other.in_messages_) {}
 
 InputSource::~InputSource() {
   close();
