@@ -390,9 +390,6 @@ TEST(Tool, WithoutStandardOutputTheReportIsDroppedSilently) {
 }
 
 TEST(Tool, TakesDatagramsWholeOrFails) {
-  if (TOOL_IS_WINDOWS) {
-    GTEST_SKIP() << "Wine hands a Windows program no Linux socket as its standard input";
-  }
   // The read buffer holds 256 KiB: a longer datagram cannot be taken whole, and a read that
   // dropped its tail would report a digest of part of the input. The image's first 300,000
   // bytes: 1000 zero samples, then data that is nowhere zero.
@@ -410,6 +407,11 @@ TEST(Tool, TakesDatagramsWholeOrFails) {
        READ_FAILURE + R"(error 90 (uncategorized): "Message too long")"},
   };
   for (const Case& c : cases) {
+    if (TOOL_IS_WINDOWS && !c.failure.empty()) {
+      // Wine reads a Linux socket for the Windows program with plain reads, which drop the
+      // tail of a long datagram without a word; the program cannot see the cut there.
+      continue;
+    }
     SCOPED_TRACE(c.what);
     const Outcome outcome = run_tool({.standard_input = StandardInput::datagram_socket,
                                       .input = bytes,
