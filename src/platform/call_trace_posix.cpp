@@ -14,9 +14,11 @@ namespace korvastel::platform {
 
 std::vector<void*> capture_call_trace() {
   std::array<void*, 128> frames{};
-  const int count = ::backtrace(frames.data(), static_cast<int>(frames.size()));
-  // The first frame is this function itself.
-  return std::vector<void*>(frames.begin() + std::min(count, 1), frames.begin() + count);
+  const auto end = frames.begin() + ::backtrace(frames.data(), static_cast<int>(frames.size()));
+  // The trace starts in our caller. Frames before it are this function's and, where a sanitizer
+  // intercepts backtrace(), the interceptor's, so the caller's is looked for, not counted.
+  const auto caller = std::find(frames.begin(), end, __builtin_return_address(0));
+  return std::vector<void*>(caller == end ? std::min(frames.begin() + 1, end) : caller, end);
 }
 
 std::vector<std::string> describe_call_trace(const std::vector<void*>& frames) {

@@ -1,0 +1,162 @@
+// The trace of calls that the trace setting adds to a failure's diagnostic, checked against the
+// tool's own symbol table.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "tool_runner.h"
+
+namespace korvastel::testing {
+namespace {
+
+// What a shell command writes to its standard output.
+std::string output_of(const std::string& command) {
+  const std::unique_ptr<FILE, decltype(&::pclose)> pipe(::popen(command.c_str(), "r"), &::pclose);
+  std::string output;
+  std::array<char, 1024> line{};
+  while (pipe && std::fgets(line.data(), static_cast<int>(line.size()), pipe.get()) != nullptr) {
+    output += line.data();
+  }
+  return output;
+}
+
+// The module name the trace gives the tool.
+const std::string TOOL_MODULE = TOOL_IS_WINDOWS ? "korvastel-hash.exe" : KORVASTEL_HASH_EXE;
+
+// The tool's functions by the offset within it at which each starts, from its symbol table
+// (the release build has no debug information), static functions and the parts moved out of line
+// included. On Windows the symbols' addresses are offsets added to the image base, the lowest
+// address of the .exe's code.
+std::map<std::uint64_t, std::string> tool_functions() {
+  const std::string binary_tools = TOOL_IS_WINDOWS ? "x86_64-w64-mingw32-" : "";
+  std::istringstream symbols(
+      output_of(binary_tools + "nm -C --defined-only '" + std::string(KORVASTEL_HASH_EXE) + "'"));
+  std::uint64_t image_base = 0;
+  if (TOOL_IS_WINDOWS) {
+    std::istringstream header(
+        output_of(binary_tools + "objdump -p '" + std::string(KORVASTEL_HASH_EXE) + "'"));
+    std::string field;
+    while (header >> field && field != "ImageBase") {
+    }
+    header >> std::hex >> image_base;
+    EXPECT_NE(image_base, 0U) << "no ImageBase in the .exe's header";
+  }
+  std::map<std::uint64_t, std::string> functions;
+  std::string line;
+  while (std::getline(symbols, line)) {
+    // ADDRESS TYPE NAME; a name that starts with a dot is a section's or a local label's.
+    if (line.size() > 20 && (line[17] == 'T' || line[17] == 't') && line[19] != '.') {
+      functions[std::stoull(line.substr(0, 16), nullptr, 16) - image_base] = line.substr(19);
+    }
+  }
+  return functions;
+}
+
+// The function that holds `offset` within the tool: the last one to start at or before it.
+std::string function_at(const std::map<std::uint64_t, std::string>& functions,
+                        std::uint64_t offset) {
+  const auto after = functions.upper_bound(offset);
+  return after == functions.begin() ? "" : std::prev(after)->second;
+}
+
+// One line of a trace: "  [ADDRESS ][[FUNCTION ]in ]MODULE+0xOFFSET"; the address comes first on
+// Windows only.
+struct TraceFrame {
+  std::string function;  // empty when the frame is unnamed
+  std::string module;
+  std::uint64_t offset = 0;
+};
+
+std::optional<TraceFrame> parse_trace_frame(std::string_view line) {
+  if (!line.starts_with("  ")) {
+    return std::nullopt;
+  }
+  line.remove_prefix(2);
+  constexpr std::size_t ADDRESS_DIGITS = 16;
+  if (TOOL_IS_WINDOWS && line.size() > ADDRESS_DIGITS && line[ADDRESS_DIGITS] == ' ') {
+    line.remove_prefix(ADDRESS_DIGITS + 1);
+  }
+  const std::size_t plus = line.rfind("+0x");
+  if (plus == std::string_view::npos || plus + 3 == line.size() ||
+      line.find_first_not_of("0123456789abcdef", plus + 3) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  TraceFrame frame;
+  frame.offset = std::stoull(std::string(line.substr(plus + 3)), nullptr, 16);
+  std::string_view place = line.substr(0, plus);
+  if (place.starts_with("in ")) {
+    place.remove_prefix(3);
+  } else if (const std::size_t in = place.rfind(" in "); in != std::string_view::npos) {
+    frame.function = place.substr(0, in);
+    place.remove_prefix(in + 4);
+  }
+  if (place.empty() || place.find(' ') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  frame.module = place;
+  return frame;
+}
+
+// Every frame gives its module and offset; one that names its function names the function the
+// tool's symbol table has there, and never a neighbour's (on Windows the .exe exports the tool's
+// own functions and nothing else, so a frame in the runtimes' code must stay unnamed). On Linux the
+// tool's unnamed frames are the parts of its functions that the compiler moved out of line, which
+// have no name of their own at run time.
+TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
+  const ScratchFolder folder;
+  const struct {
+    const char* what;
+    Invocation invocation;
+  } cases[] = {
+      {"a length that is not a multiple of 4",
+       {.standard_input = StandardInput::pipe, .input = "abcde"}},
+      {"a missing file", {.arguments = {tool_path(folder.path() + "/missing.img")}}},
+  };
+  const std::map<std::uint64_t, std::string> functions = tool_functions();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Invocation invocation = c.invocation;
+    invocation.environment = {{"KORVASTEL_HASH_TRACE", "1"}};
+    const Outcome outcome = run_tool(invocation);
+    EXPECT_EQ(outcome.exit_status, 101);
+    EXPECT_NE(outcome.standard_error.find("korvastel::run()"), std::string::npos)
+        << outcome.standard_error;
+    std::istringstream lines(outcome.standard_error);
+    std::string line;
+    std::getline(lines, line);  // the failure
+    std::getline(lines, line);  // the trace's heading
+    int frames = 0;
+    int tool_frames = 0;
+    while (std::getline(lines, line)) {
+      const std::optional<TraceFrame> frame = parse_trace_frame(line);
+      ASSERT_TRUE(frame) << line;
+      // The innermost frame is where the failure was made: neither the capture of the trace
+      // within it nor the caller that made it.
+      if (frames++ == 0) {
+        EXPECT_TRUE(frame->function.starts_with("korvastel::FatalFailure::FatalFailure(")) << line;
+      }
+      if (frame->module != TOOL_MODULE) {
+        continue;
+      }
+      ++tool_frames;
+      const std::string function = function_at(functions, frame->offset);
+      if (!frame->function.empty()) {
+        EXPECT_EQ(frame->function, function) << line;
+      } else if (!TOOL_IS_WINDOWS) {
+        EXPECT_TRUE(function.starts_with("korvastel::")) << line << ": " << function;
+      }
+    }
+    EXPECT_GE(tool_frames, 3) << outcome.standard_error;
+  }
+}
+
+}  // namespace
+}  // namespace korvastel::testing
