@@ -15,9 +15,11 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/platform.h"
 
@@ -218,6 +220,30 @@ TEST(StandardOutput, WritesDropsOrFailsAsTheDescriptorAllows) {
     EXPECT_EQ(outcome.count, c.count);
     EXPECT_EQ(outcome.error, c.error);
   }
+}
+
+TEST(OpenFile, AFileCutShortWhileItIsReadEndsWhereItWasCut) {
+  std::string path = ::testing::TempDir() + "korvastel-cut-XXXXXX";
+  const int file = ::mkstemp(path.data());
+  ASSERT_GE(file, 0);
+  write_whole(file, "0123456789abcdefghijklmnopqrstuvwxyz");
+  ::close(file);
+
+  auto opened = InputSource::open_file(path);
+  ASSERT_TRUE(std::holds_alternative<InputSource>(opened)) << std::get<ErrorCode>(opened);
+  InputSource& input = std::get<InputSource>(opened);
+  std::array<std::byte, 16> buffer{};
+  std::string bytes;
+  InputSource::ReadOutcome outcome = input.read(buffer);
+  bytes.append(reinterpret_cast<const char*>(buffer.data()), outcome.count);
+  // Cut after the first read and inside what the next read would take.
+  ASSERT_EQ(::truncate(path.c_str(), 20), 0);
+  while ((outcome = input.read(buffer)).count > 0) {
+    bytes.append(reinterpret_cast<const char*>(buffer.data()), outcome.count);
+  }
+  EXPECT_EQ(outcome.error, 0);
+  EXPECT_EQ(bytes, "0123456789abcdefghij");
+  ::unlink(path.c_str());
 }
 
 }  // namespace
