@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -135,6 +136,15 @@ ReadToEnd read_standard_input() {
     }
     read.bytes.append(reinterpret_cast<const char*>(buffer.data()), outcome.count);
   }
+}
+
+TEST(Arguments, AreWhatMainWasGivenWithTheProgramNameAlwaysFirst) {
+  std::array<char*, 3> given{const_cast<char*>("/usr/bin/korvastel-hash"), const_cast<char*>("-h"),
+                             nullptr};
+  EXPECT_EQ(arguments(2, given.data()),
+            (std::vector<NativeString>{"/usr/bin/korvastel-hash", "-h"}));
+  // A process can be started without even its own name.
+  EXPECT_EQ(arguments(0, given.data() + 2), std::vector<NativeString>{"korvastel-hash"});
 }
 
 TEST(StandardInput, ReadsToTheEndOrFailsAsTheDescriptorAllows) {

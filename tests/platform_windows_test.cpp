@@ -18,6 +18,15 @@
 namespace korvastel::platform {
 namespace {
 
+TEST(Arguments, ComeFromTheCommandLineWhateverMainWasGiven) {
+  const std::vector<NativeString> words = arguments(0, nullptr);
+  ASSERT_FALSE(words.empty());
+  EXPECT_TRUE(words[0].ends_with(L"unit_tests.exe")) << std::filesystem::path(words[0]).string();
+  // The test runner names the test to run after the program.
+  ASSERT_GE(words.size(), 2U);
+  EXPECT_TRUE(words[1].starts_with(L"--gtest_filter=")) << std::filesystem::path(words[1]).string();
+}
+
 TEST(SystemMessage, GivesTheSystemTextOrSaysWhyThereIsNone) {
   const SystemMessage known = system_message(ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(known.found);

@@ -127,7 +127,7 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
     invocation.environment = {{"KORVASTEL_HASH_TRACE", "1"}};
     const Outcome outcome = run_tool(invocation);
     EXPECT_EQ(outcome.exit_status, 101);
-    EXPECT_NE(outcome.standard_error.find("korvastel::run()"), std::string::npos)
+    EXPECT_NE(outcome.standard_error.find("korvastel::run("), std::string::npos)
         << outcome.standard_error;
     std::istringstream lines(outcome.standard_error);
     std::string line;

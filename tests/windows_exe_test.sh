@@ -31,7 +31,7 @@ exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$headers" |
 # Names nested in the namespace `korvastel`, const and reference-qualified members included.
 foreign=$(grep -Ev '^_ZN[KVRO]*9korvastel' <<<"$exports" || true)
 [[ -z $foreign ]] || fail "$exe exports functions that are not the tool's own: $foreign"
-grep -qx '_ZN9korvastel3runEv' <<<"$exports" || fail "$exe does not export korvastel::run()"
+grep -q '^_ZN9korvastel3runE' <<<"$exports" || fail "$exe does not export korvastel::run"
 echo "exports: $(wc -l <<<"$exports") functions of the tool's own namespace"
 
 # The version information: its strings, read as "NAME", "VALUE" lines of UTF-16 text.

@@ -2,6 +2,6 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  korvastel::platform::start_process(argc, argv);
-  return korvastel::run();
+  korvastel::platform::start_process();
+  return korvastel::run(korvastel::platform::arguments(argc, argv));
 }

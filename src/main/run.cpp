@@ -16,10 +16,10 @@ constexpr int SUCCESS_STATUS = 0;
 constexpr int FATAL_FAILURE_STATUS = 101;
 }  // namespace
 
-int run() {
+int run(const std::vector<platform::NativeString>& arguments) {
   try {
     start_sha1();
-    platform::InputSource input = open_input(platform::argument_list());
+    platform::InputSource input = open_input(arguments);
     KorvastelHasher hasher;
     feed_input(input, hasher);
     const KorvastelResult result = std::move(hasher).finish();

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <vector>
+
+#include "platform/platform.h"
+
 namespace korvastel {
 
-// The whole run: argument rule, input, hash, report. Returns the exit status: 0 after the
-// report, 101 after any failure, whose diagnostic goes to standard error.
-int run();
+// The whole run over the argument list (program name first): argument rule, input, hash,
+// report. Returns the exit status: 0 after the report, 101 after any failure, whose diagnostic
+// goes to standard error.
+int run(const std::vector<platform::NativeString>& arguments);
 
 }  // namespace korvastel

@@ -19,13 +19,14 @@ using NativeString = std::wstring;
 using NativeString = std::string;
 #endif
 
-// Called once by the entry point before anything else. Stores what the system passed to main()
-// (Windows takes the arguments from its own command line instead) and sets the process up so
-// that failed writes are reported rather than ending it by signal.
-void start_process(int argc, char** argv);
+// Called once by the entry point before anything else: sets the process up so that failed
+// writes are reported rather than ending it by signal.
+void start_process();
 
-// The argument list, program name first (always present).
-std::vector<NativeString> argument_list();
+// The argument list, program name first (always present), from what the system passed to
+// main(). Windows takes it from the process's UTF-16 command line instead, which keeps every
+// path exactly as typed where main()'s went through the code page.
+std::vector<NativeString> arguments(int argc, char** argv);
 
 // The system's error number for the last failed call, as the error reports show it.
 using ErrorCode = int;

@@ -21,8 +21,6 @@ namespace korvastel::platform {
 
 namespace {
 
-std::vector<NativeString> g_arguments;
-
 // Linux moves at most this much in one read or write; larger requests are cut to it.
 constexpr std::size_t MAX_REQUEST = std::size_t{1} << 30;
 
@@ -180,19 +178,19 @@ WriteOutcome write_once(int descriptor, std::span<const std::byte> bytes) {
 
 }  // namespace
 
-void start_process(int argc, char** argv) {
-  g_arguments.assign(argv, argv + argc);
-  if (g_arguments.empty()) {
-    g_arguments.emplace_back("korvastel-hash");  // the program name is always there
-  }
+void start_process() {
   // A write to a closed pipe or past the file-size limit should fail with an error we can
   // report, not end the process by signal.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-std::vector<NativeString> argument_list() {
-  return g_arguments;
+std::vector<NativeString> arguments(int argc, char** argv) {
+  std::vector<NativeString> list(argv, argv + std::max(argc, 0));
+  if (list.empty()) {
+    list.emplace_back("korvastel-hash");  // the program name is always there
+  }
+  return list;
 }
 
 SystemMessage system_message(ErrorCode code) {

@@ -34,8 +34,6 @@ namespace korvastel::platform {
 
 namespace {
 
-std::vector<NativeString> g_arguments;
-
 // One native request moves at most this much: its length is 32-bit, every other length 64-bit.
 constexpr std::uint64_t MAX_REQUEST = std::numeric_limits<ULONG>::max();
 
@@ -187,24 +185,22 @@ std::variant<std::wstring, ErrorCode> absolute_path(const std::wstring& path) {
 
 }  // namespace
 
-void start_process(int /*argc*/, char** /*argv*/) {
-  // The C runtime's argv went through the code page; the command line itself is UTF-16 and
-  // keeps every path exactly as typed.
+// A failed write on Windows is an error status, never a signal: nothing to set up.
+void start_process() {}
+
+std::vector<NativeString> arguments(int /*argc*/, char** /*argv*/) {
   int count = 0;
   LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
   if (words == nullptr) {
     // It fails only when it cannot allocate its copy of the command line.
     fail_out_of_memory((std::wcslen(GetCommandLineW()) + 1) * sizeof(wchar_t));
   }
-  g_arguments.assign(words, words + count);
+  std::vector<NativeString> list(words, words + count);
   LocalFree(static_cast<HLOCAL>(words));
-  if (g_arguments.empty()) {
-    g_arguments.emplace_back(L"korvastel-hash");  // the program name is always there
+  if (list.empty()) {
+    list.emplace_back(L"korvastel-hash");  // the program name is always there
   }
-}
-
-std::vector<NativeString> argument_list() {
-  return g_arguments;
+  return list;
 }
 
 InputSource InputSource::standard_input() {
