@@ -20,24 +20,20 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "base/hex_text.h"
 #include "tool_runner.h"
 
 namespace korvastel::testing {
 namespace {
 
 std::string hex_of(const unsigned char* digest, unsigned int length) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += HEX[digest[i] >> 4U];
-    text += HEX[digest[i] & 0x0FU];
-  }
-  return text;
+  return lowercase_hex(std::as_bytes(std::span(digest, length)));
 }
 
 std::string sha1_hex(std::string_view bytes) {
@@ -55,8 +51,8 @@ struct Image {
 
 Image make_image() {
   std::mt19937 generator(12345);
-  // A few MiB: large enough that the input memory comes from mappings of its own and, from a
-  // pipe, grows from heap memory into such a mapping and then grows the mapping.
+  // A few MiB: many times the read buffer and what a pipe holds, so that every source is read
+  // in many pieces.
   std::string data(3'000'000, '\0');
   for (char& byte : data) {
     byte = static_cast<char>(generator() | 1U);  // never zero, so the span is the whole middle
