@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "read_to_end.h"
 
 namespace {
 
@@ -119,23 +120,11 @@ Pipe make_pipe(int read_end_flags = 0) {
   return {ends[0], ends[1]};
 }
 
-// What standard input gave until it ended or failed, and how it ended.
-struct ReadToEnd {
-  std::string bytes;
-  InputSource::ReadOutcome end;
-};
+using testing::ReadToEnd;
+
 ReadToEnd read_standard_input() {
   InputSource input = InputSource::standard_input();
-  ReadToEnd read;
-  std::array<std::byte, 3> buffer{};  // smaller than the input, so that it takes several reads
-  for (;;) {
-    const InputSource::ReadOutcome outcome = input.read(buffer);
-    if (outcome.count == 0) {
-      read.end = outcome;
-      return read;
-    }
-    read.bytes.append(reinterpret_cast<const char*>(buffer.data()), outcome.count);
-  }
+  return testing::read_to_end(input);
 }
 
 TEST(Arguments, AreWhatMainWasGivenWithTheProgramNameAlwaysFirst) {

@@ -14,6 +14,7 @@
 #include "platform/console_text.h"
 #include "platform/out_of_memory.h"
 #include "platform/platform.h"
+#include "read_to_end.h"
 
 namespace korvastel::platform {
 namespace {
@@ -67,23 +68,8 @@ Pipe make_pipe() {
   return pipe;
 }
 
-// What a source gave until it ended or failed, and how it ended.
-struct ReadToEnd {
-  std::string bytes;
-  InputSource::ReadOutcome end;
-};
-ReadToEnd read_to_end(InputSource& source) {
-  ReadToEnd read;
-  std::array<std::byte, 3> buffer{};  // smaller than the input, so that it takes several reads
-  for (;;) {
-    const InputSource::ReadOutcome outcome = source.read(buffer);
-    if (outcome.count == 0) {
-      read.end = outcome;
-      return read;
-    }
-    read.bytes.append(reinterpret_cast<const char*>(buffer.data()), outcome.count);
-  }
-}
+using testing::read_to_end;
+using testing::ReadToEnd;
 
 std::string read_all(InputSource& source) {
   const ReadToEnd read = read_to_end(source);
