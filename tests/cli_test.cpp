@@ -367,14 +367,20 @@ TEST(Tool, ReportWriteFailures) {
 }
 
 TEST(Tool, FailedSecondLineKeepsTheDigestLine) {
-  // The file-size limit lets exactly the 65-byte digest line into the output file.
-  const Outcome outcome = run_tool(
-      {.standard_input = StandardInput::pipe, .input = image().bytes, .file_size_limit = 65});
-  EXPECT_EQ(outcome.exit_status, 101);
-  EXPECT_EQ(outcome.standard_output, image().expected_report.substr(0, 65));
-  EXPECT_NE(outcome.standard_error.find(ERRORS.over_size_limit + ", at src/report/"),
-            std::string::npos)
-      << outcome.standard_error;
+  // A file-size limit on the output file. At the end of the 65-byte digest line the second
+  // line's first write fails outright; inside the second line the system takes part of it, and
+  // the refused rest must still fail the run rather than leave a cut line behind with status 0.
+  const rlim_t limits[] = {65, 70};
+  for (const rlim_t limit : limits) {
+    SCOPED_TRACE(limit);
+    const Outcome outcome = run_tool(
+        {.standard_input = StandardInput::pipe, .input = image().bytes, .file_size_limit = limit});
+    EXPECT_EQ(outcome.exit_status, 101);
+    EXPECT_EQ(outcome.standard_output, image().expected_report.substr(0, limit));
+    EXPECT_NE(outcome.standard_error.find(ERRORS.over_size_limit + ", at src/report/"),
+              std::string::npos)
+        << outcome.standard_error;
+  }
 }
 
 TEST(Tool, WithoutStandardOutputTheReportIsDroppedSilently) {
