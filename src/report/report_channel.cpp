@@ -15,7 +15,7 @@ ReportChannel& ReportChannel::instance() {
 
 void ReportChannel::print_line(std::string_view line) {
   const platform::WriteAllOutcome outcome =
-      platform::write_all(platform::text_bytes(line), platform::write_standard_output);
+      platform::write_all(platform::text_bytes(line), write_request_);
   if (outcome.taken == line.size()) {
     return;
   }
@@ -31,7 +31,7 @@ void ReportChannel::print_line(std::string_view line) {
 }
 
 void ReportChannel::flush_at_exit() noexcept {
-  platform::write_all(platform::text_bytes(unwritten_), platform::write_standard_output);
+  platform::write_all(platform::text_bytes(unwritten_), write_request_);
   unwritten_.clear();
 }
 

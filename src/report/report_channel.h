@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/platform.h"
 
 namespace korvastel {
 
@@ -12,6 +16,14 @@ class ReportChannel {
 public:
   static ReportChannel& instance();
 
+  // One write request to standard output, as the platform makes it.
+  using WriteRequest = platform::WriteOutcome (*)(std::span<const std::byte>);
+
+  // The process's channel writes through the platform; a test gives its own requests to see
+  // what the channel does with each outcome.
+  explicit ReportChannel(WriteRequest write_request = platform::write_standard_output)
+      : write_request_(write_request) {}
+
   // Writes one complete line, line feed included. A standard output the system calls invalid
   // drops the line silently; any other failure raises FatalFailure with
   // "failed printing to stdout: " and the error's description.
@@ -21,7 +33,7 @@ public:
   void flush_at_exit() noexcept;
 
 private:
-  ReportChannel() = default;
+  WriteRequest write_request_;
   std::string unwritten_;
 };
 
