@@ -246,6 +246,60 @@ TEST(Tool, OpensAPathLongerThanTheSystemTakesInOneCall) {
   ::close(folders.front());
 }
 
+TEST(Tool, OpensALongPathOneFolderAtATime) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "the Windows tool hands a long path to the system whole, in the "
+                    "extended-length form, and Wine passes it to Linux whole; nothing is opened "
+                    "one folder at a time there";
+  }
+  ScratchFolder folder;
+  folder.write_file("image.bin", image().bytes);
+  ASSERT_EQ(::mkdir((folder.path() + "/sub").c_str(), 0755), 0);
+  // 2,100 "./" steps make the path longer than the system takes in one call, and deeper than the
+  // descriptor limit below: each folder on the way must be let go once the next one is open.
+  std::string steps;
+  for (int i = 0; i < 2100; ++i) {
+    steps += "./";
+  }
+  const std::string long_way = folder.path() + "/" + steps;
+  ASSERT_GT(long_way.size(), static_cast<std::size_t>(PATH_MAX));
+  constexpr rlim_t DESCRIPTOR_LIMIT = 64;
+
+  struct Case {
+    const char* what;
+    std::string path;
+    StandardOutput output;
+    std::string failure;  // empty: the run reports the image
+  };
+  const Case cases[] = {
+      {"a file at the end", long_way + "image.bin", StandardOutput::captured, ""},
+      {"a folder on the way that is missing",
+       folder.path() + "/sub/" + steps + "missing/" + steps + "image.bin", StandardOutput::captured,
+       ERRORS.missing_folder},
+      {"a slash after the file's name", long_way + "image.bin/", StandardOutput::captured,
+       READ_FAILURE + R"(error 20 (not a directory): "Not a directory")"},
+      // The folders opened on the way must not take the closed stream's number either, or the
+      // input would end up there and the report be written into it.
+      {"standard output closed", long_way + "image.bin", StandardOutput::closed, ""},
+      {"standard output closed, one folder more", long_way + "./image.bin", StandardOutput::closed,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = run_tool(
+        {.arguments = {c.path}, .standard_output = c.output, .descriptor_limit = DESCRIPTOR_LIMIT});
+    if (!c.failure.empty()) {
+      expect_failure(outcome, c.failure);
+      continue;
+    }
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.standard_error, "");
+    if (c.output == StandardOutput::captured) {
+      EXPECT_EQ(outcome.standard_output, image().expected_report);
+    }
+  }
+}
+
 TEST(Tool, FailsWithTheFrameAndStatus101) {
   ScratchFolder folder;
   const std::string image_path = folder.write_file("image.bin", image().bytes);
