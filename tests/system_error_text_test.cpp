@@ -2,10 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "platform/console_text.h"
 
 namespace korvastel {
 namespace {
+
+TEST(SystemErrorReport, GivesTheNumberItsCategoryAndTheSystemsTextQuoted) {
+#ifdef _WIN32
+  // Windows numbers its errors its own way; errno values mean other things there. What it can
+  // show here is the form used when the system has no text for a number.
+  constexpr platform::ErrorCode WITHOUT_TEXT = 0x2000'0001;  // a number no message table holds
+  EXPECT_EQ(system_error_report(WITHOUT_TEXT),
+            "could not read the input: error 536870913 (uncategorized): FormatMessageW() "
+            "returned error 317");
+#else
+  struct Case {
+    platform::ErrorCode code;
+    const char* category;
+  };
+  const Case cases[] = {
+      {EPERM, "permission denied"},
+      {ENOENT, "not found"},
+      {EIO, "input/output error"},
+      {EBADF, "uncategorized"},
+      {EACCES, "permission denied"},
+      {ENOTDIR, "not a directory"},
+      {EISDIR, "is a directory"},
+      {EPIPE, "broken pipe"},
+      {ENAMETOOLONG, "invalid filename"},
+      {ELOOP, "filesystem loop"},
+      {EMFILE, "uncategorized"},
+      {4000, "uncategorized"},  // a number the system has no name for
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(system_error_report(c.code), "could not read the input: error " +
+                                               std::to_string(c.code) + " (" + c.category +
+                                               "): \"" + std::strerror(c.code) + '"');
+  }
+#endif
+}
 
 TEST(SystemErrorReport, ConsoleTextThatIsNotUtf16IsInvalidData) {
   // Only a Windows console can produce this failure; its report is fixed here on every system.
