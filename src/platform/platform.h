@@ -89,6 +89,9 @@ struct WriteOutcome {
   std::size_t count = 0;
   ErrorCode error = 0;
 };
+// One write request: how many of `bytes` the system took, or why it took none.
+using WriteRequest = WriteOutcome (*)(std::span<const std::byte> bytes);
+
 // One write request to the current standard output; interruptions are repeated inside.
 WriteOutcome write_standard_output(std::span<const std::byte> bytes);
 
@@ -99,8 +102,7 @@ struct WriteAllOutcome {
   std::size_t taken = 0;
   WriteOutcome end;
 };
-inline WriteAllOutcome write_all(std::span<const std::byte> bytes,
-                                 WriteOutcome (*write_request)(std::span<const std::byte>)) {
+inline WriteAllOutcome write_all(std::span<const std::byte> bytes, WriteRequest write_request) {
   WriteAllOutcome outcome;
   while (outcome.taken < bytes.size()) {
     outcome.end = write_request(bytes.subspan(outcome.taken));

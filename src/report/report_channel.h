@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,12 +14,9 @@ class ReportChannel {
 public:
   static ReportChannel& instance();
 
-  // One write request to standard output, as the platform makes it.
-  using WriteRequest = platform::WriteOutcome (*)(std::span<const std::byte>);
-
   // The process's channel writes through the platform; a test gives its own requests to see
   // what the channel does with each outcome.
-  explicit ReportChannel(WriteRequest write_request = platform::write_standard_output)
+  explicit ReportChannel(platform::WriteRequest write_request = platform::write_standard_output)
       : write_request_(write_request) {}
 
   // Writes one complete line, line feed included. A standard output the system calls invalid
@@ -33,7 +28,7 @@ public:
   void flush_at_exit() noexcept;
 
 private:
-  WriteRequest write_request_;
+  platform::WriteRequest write_request_;
   std::string unwritten_;
 };
 
