@@ -24,10 +24,11 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "base/hex_text.h"
+#include "between_reads.h"
 #include "tool_runner.h"
+#include "waiting_reader.h"
 
 namespace korvastel::testing {
 namespace {
@@ -174,8 +175,6 @@ TEST(Tool, ReportsTheSameBytesFromEverySource) {
       {"named file", {.arguments = {tool_path(path)}}},
       {"redirected file", {.standard_input = StandardInput::file, .input_path = path}},
       {"pipe", {.standard_input = StandardInput::pipe, .input = image().bytes}},
-      {"non-blocking pipe",
-       {.standard_input = StandardInput::nonblocking_pipe, .input = image().bytes}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,6 +189,18 @@ TEST(Tool, ReportsTheSameBytesFromEverySource) {
       run_tool({.arguments = {tool_path(fifo)}, .input = image().bytes, .fifo_to_feed = fifo});
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.standard_output, image().expected_report);
+}
+
+TEST(Tool, WaitsOnANonBlockingPipeEachTimeItFindsItEmpty) {
+  if (const std::optional<std::string> why = why_pipe_waits_cannot_be_seen()) {
+    GTEST_SKIP() << *why;
+  }
+  // The harness writes each half of the image only once the tool waits on the empty pipe.
+  const Outcome outcome =
+      run_tool({.standard_input = StandardInput::nonblocking_pipe, .input = image().bytes});
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.standard_output, image().expected_report);
+  EXPECT_EQ(outcome.standard_error, "");
 }
 
 TEST(Tool, RelativePathIsResolvedAgainstTheWorkingFolder) {
@@ -672,32 +683,30 @@ TEST(Tool, HashesAnImageLargerThanTheMemoryItMayUse) {
   }
 }
 
-TEST(Tool, AFileTruncatedWhileItIsReadGivesWhatWasReadOrAFailure) {
-  // Data only in the first and the last sample, so any whole-sample prefix has a known report:
-  // the first sample alone, or the whole span if the tool got to the end first.
+TEST(Tool, AFileTruncatedWhileItIsReadGivesWhatTheReadsReturned) {
+  if (const std::optional<std::string> why = BetweenReads::why_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
+  // Data only in the first and the last sample; the file is cut to its first sample after the
+  // tool's first read, which ends far before the last. The reads then return the first sample
+  // and zeros, and nothing more.
   const std::uint64_t size = std::uint64_t{1} << 30;
   const std::string first = "\x01\x02\x03\x04";
-  const std::string last = "\x05\x06\x07\x08";
   ScratchFolder folder;
   const std::string path = folder.path() + "/shrinking.img";
-  write_sparse_image(path, size, {{0, first}, {size - 4, last}});
-  const std::string start_line = "non-zero data start: +0 (-26548200 assuming .scram)\n";
-  const std::string first_only = report_of_span(first, 0, "", start_line);
-  const std::string whole = report_of_span(first, size - 8, last, start_line);
+  write_sparse_image(path, size, {{0, first}, {size - 4, "\x05\x06\x07\x08"}});
 
-  std::thread truncation([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(::truncate(path.c_str(), 4), 0) << std::strerror(errno);
-  });
-  const Outcome outcome = run_tool({.arguments = {tool_path(path)}});
-  truncation.join();
-  EXPECT_FALSE(outcome.signal.has_value()) << "ended by signal " << *outcome.signal;
-  if (outcome.exit_status == 0) {
-    EXPECT_TRUE(outcome.standard_output == first_only || outcome.standard_output == whole)
-        << outcome.standard_output.value_or("");
-  } else {
-    EXPECT_EQ(outcome.exit_status, 101) << outcome.standard_error;
+  Outcome outcome;
+  {
+    const BetweenReads cut(
+        path, [&] { EXPECT_EQ(::truncate(path.c_str(), 4), 0) << std::strerror(errno); });
+    outcome = run_tool({.arguments = {tool_path(path)}});
+    ASSERT_TRUE(cut.action_ran()) << "the tool read the file fewer than two times";
   }
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_EQ(outcome.standard_output,
+            report_of_span(first, 0, "", "non-zero data start: +0 (-26548200 assuming .scram)\n"));
+  EXPECT_EQ(outcome.standard_error, "");
 }
 
 }  // namespace

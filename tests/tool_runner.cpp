@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "waiting_reader.h"
+
 extern char** environ;
 
 namespace korvastel::testing {
@@ -289,6 +291,28 @@ void queue_datagrams(int writer, int reader, std::string_view bytes, std::size_t
   ::shutdown(reader, SHUT_RD);
 }
 
+// Waits until `tool` waits on the empty pipe that `pipe_end` writes to, and says so, or until it
+// ends without, and says that. A tool that does neither is a fault that would otherwise hang
+// the case.
+bool await_wait_on_empty_pipe(pid_t tool, int pipe_end) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (;;) {
+    if (waits_on_empty_pipe(tool, pipe_end)) {
+      return true;
+    }
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(tool), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == tool) {
+      return false;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw std::runtime_error(
+          "test harness: the tool neither waited on the empty pipe nor ended within a minute");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 }  // namespace
 
 Outcome run_tool(const Invocation& invocation) {
@@ -414,11 +438,15 @@ Outcome run_tool(const Invocation& invocation) {
   const std::string_view bytes = invocation.input;
   switch (invocation.standard_input) {
     case StandardInput::nonblocking_pipe:
-      // The tool meets an empty non-blocking pipe first, then the data in two pieces.
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      write_all(input_writer.get(), bytes.substr(0, bytes.size() / 2));
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      write_all(input_writer.get(), bytes.substr(bytes.size() / 2));
+      // Each half goes in only once the tool waits on the empty pipe, so that it has met the pipe
+      // empty before the first half and again before the second.
+      for (const std::string_view half :
+           {bytes.substr(0, bytes.size() / 2), bytes.substr(bytes.size() / 2)}) {
+        if (!await_wait_on_empty_pipe(tool, input_writer.get())) {
+          break;  // the tool ended without waiting; its outcome shows how
+        }
+        write_all(input_writer.get(), half);
+      }
       break;
     case StandardInput::pipe: write_all(input_writer.get(), bytes); break;
     default: break;

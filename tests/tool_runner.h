@@ -13,12 +13,14 @@
 namespace korvastel::testing {
 
 enum class StandardInput {
-  empty_pipe,        // a pipe closed at once
-  pipe,              // `input` written through a pipe
-  nonblocking_pipe,  // `input` through a pipe in non-blocking mode, in two delayed pieces
-  file,              // redirected from the file `input_path`
-  write_only,        // descriptor 0 open, but for writing only
-  closed,            // descriptor 0 closed
+  empty_pipe,  // a pipe closed at once
+  pipe,        // `input` written through a pipe
+  // `input` through a pipe in non-blocking mode, in two halves, each written only once the tool
+  // waits on the empty pipe (a machine where that cannot be seen: why_pipe_waits_cannot_be_seen)
+  nonblocking_pipe,
+  file,        // redirected from the file `input_path`
+  write_only,  // descriptor 0 open, but for writing only
+  closed,      // descriptor 0 closed
   // An AF_UNIX datagram socket: `input` goes in datagrams of `datagram_size` bytes (the last
   // may be shorter), then the socket is shut for reading, so the tool meets its end.
   datagram_socket,
