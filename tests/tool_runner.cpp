@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -61,7 +62,8 @@ void write_all(int descriptor, std::string_view bytes) {
         continue;
       }
       if (errno == EAGAIN) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pollfd room{descriptor, POLLOUT, 0};  // a non-blocking pipe: until the tool reads
+        ::poll(&room, 1, -1);
         continue;
       }
       return;  // the tool stopped reading; its outcome tells the test what happened
