@@ -573,25 +573,64 @@ TEST(Tool, StartsItsDigestLibraryBeforeTheInputTakesTheLastDescriptor) {
   }
 }
 
-TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
-#ifndef KORVASTEL_REFUSING_GCRYPT_VERSION
-  GTEST_SKIP() << "the Windows program carries its digest library inside it, where nothing can "
-                  "stand in for the library's version check";
-#else
-  if (TOOL_IS_EMULATED) {
-    GTEST_SKIP() << "a library to preload would reach the emulator itself first";
-  }
-  std::vector<std::pair<std::string, std::string>> environment{
-      {"LD_PRELOAD", KORVASTEL_REFUSING_GCRYPT_VERSION}};
+#ifndef KORVASTEL_HASH_WINDOWS
+// The environment that preloads `library` into the tool, so that it stands in for functions of
+// the libraries the tool links.
+std::vector<std::pair<std::string, std::string>> preloading(const char* library) {
+  std::vector<std::pair<std::string, std::string>> environment{{"LD_PRELOAD", library}};
 #ifdef KORVASTEL_SANITIZED
   // AddressSanitizer insists on coming first among the libraries, before anything preloaded.
   environment.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
 #endif
+  return environment;
+}
+#endif
+
+// Under Wine the Windows program carries its libraries inside it, and under an emulator a
+// library to preload would reach the emulator itself first.
+std::optional<std::string> why_nothing_can_be_preloaded() {
+  if (TOOL_IS_WINDOWS) {
+    return "the Windows program carries its libraries inside it, where nothing can stand in for "
+           "their functions";
+  }
+  if (TOOL_IS_EMULATED) {
+    return "a library to preload would reach the emulator itself first";
+  }
+  return std::nullopt;
+}
+
+TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
+  if (const std::optional<std::string> why = why_nothing_can_be_preloaded()) {
+    GTEST_SKIP() << *why;
+  }
+#ifndef KORVASTEL_HASH_WINDOWS
   ScratchFolder folder;
   const std::string path = folder.write_file("image.bin", image().bytes);
-  expect_failure(run_tool({.arguments = {path}, .environment = environment}),
-                 "the SHA-1 library could not start: it is older than version " GCRYPT_VERSION
-                 ", which the tool was built with");
+  expect_failure(
+      run_tool({.arguments = {path}, .environment = preloading(KORVASTEL_REFUSING_GCRYPT_VERSION)}),
+      "the SHA-1 library could not start: it is older than version " GCRYPT_VERSION
+      ", which the tool was built with");
+#endif
+}
+
+TEST(Tool, AFailedReportWriteIsTriedOnceMoreAtExit) {
+  if (const std::optional<std::string> why = why_nothing_can_be_preloaded()) {
+    GTEST_SKIP() << *why;
+  }
+#ifndef KORVASTEL_HASH_WINDOWS
+  // The digest line's write fails and fails the run; the line is still put out once as the tool
+  // ends, and the second line, never reached, is not.
+  const Outcome outcome =
+      run_tool({.standard_input = StandardInput::pipe,
+                .input = image().bytes,
+                .environment = preloading(KORVASTEL_FAILING_FIRST_OUTPUT_WRITE)});
+  EXPECT_EQ(outcome.exit_status, 101);
+  const std::string& report = image().expected_report;
+  EXPECT_EQ(outcome.standard_output, report.substr(0, report.find('\n') + 1));
+  EXPECT_TRUE(outcome.standard_error.starts_with(
+      "korvastel-hash: thread 'main' failed: failed printing to stdout: Input/output error (os "
+      "error 5), at src/report/"))
+      << outcome.standard_error;
 #endif
 }
 
