@@ -1,4 +1,6 @@
-// The tool's replacement of operator new, linked into this test as into the tool.
+// The tool's two ends for memory that runs out, linked into this test as into the tool: its
+// replacement of operator new, and the allocation handler it gives libgcrypt.
+#include <gcrypt.h>
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -9,16 +11,29 @@
 #include <new>
 #include <string>
 
+#include "korvastel_hash/sha1.h"
+
 namespace {
 
 // The allocation is meant to end the process: no core file of that belongs anywhere.
-[[maybe_unused]] void allocate_without_core_file(std::size_t size) {
+[[maybe_unused]] void without_core_file() {
 #ifndef _WIN32
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
 #endif
+}
+
+[[maybe_unused]] void allocate_with_operator_new(std::size_t size) {
+  without_core_file();
   void* memory = ::operator new(size);
   ::operator delete(memory);
+}
+
+// Every allocation of the library goes through the handler that the tool gives it at its start.
+[[maybe_unused]] void allocate_in_the_digest_library(std::size_t size) {
+  without_core_file();
+  korvastel::start_sha1();
+  gcry_free(gcry_malloc(size));
 }
 
 TEST(AllocationFailure, NamesTheRequestedSizeAndFailsFast) {
@@ -41,9 +56,11 @@ TEST(AllocationFailure, NamesTheRequestedSizeAndFailsFast) {
 #else
   const std::string emulator_report;
 #endif
-  EXPECT_EXIT(allocate_without_core_file(impossible), failed_fast,
-              "^memory allocation of " + std::to_string(impossible) + " bytes failed\n" +
-                  emulator_report + "$");
+  const std::string message = "^memory allocation of " + std::to_string(impossible) +
+                              " bytes failed\n" + emulator_report + "$";
+  EXPECT_EXIT(allocate_with_operator_new(impossible), failed_fast, message) << "operator new";
+  EXPECT_EXIT(allocate_in_the_digest_library(impossible), failed_fast, message)
+      << "the digest library";
 #endif
 }
 
