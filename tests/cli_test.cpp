@@ -27,8 +27,8 @@
 
 #include "base/hex_text.h"
 #include "between_reads.h"
+#include "pipe_waits.h"
 #include "tool_runner.h"
-#include "waiting_reader.h"
 
 namespace korvastel::testing {
 namespace {
@@ -367,6 +367,18 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
   EXPECT_EQ(places["a folder as the path"], places["missing file"]);
   EXPECT_NE(places["a folder as the path"],
             places["standard input that cannot be read (a folder)"]);
+}
+
+TEST(Tool, WaitsForRoomInAFullNonBlockingStandardError) {
+  if (const std::optional<std::string> why = why_pipe_waits_cannot_be_seen()) {
+    GTEST_SKIP() << *why;
+  }
+  // The diagnostic meets standard error full; the harness makes room only once the tool waits
+  // for it. Dropped or cut, the diagnostic would not come back whole.
+  expect_failure(run_tool({.standard_input = StandardInput::pipe,
+                           .input = "abcdefg",
+                           .standard_error = StandardError::full_nonblocking_pipe}),
+                 "the input length is not a multiple of 4: 4 != 7");
 }
 
 TEST(Tool, WithoutStandardInputTheInputIsEmpty) {

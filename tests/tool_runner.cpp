@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "waiting_reader.h"
+#include "pipe_waits.h"
 
 extern char** environ;
 
@@ -293,13 +293,12 @@ void queue_datagrams(int writer, int reader, std::string_view bytes, std::size_t
   ::shutdown(reader, SHUT_RD);
 }
 
-// Waits until `tool` waits on the empty pipe that `pipe_end` writes to, and says so, or until it
-// ends without, and says that. A tool that does neither is a fault that would otherwise hang
-// the case.
-bool await_wait_on_empty_pipe(pid_t tool, int pipe_end) {
+// Waits until `tool` waits on the pipe that `pipe_end` is an end of, and says so, or until it ends
+// without, and says that. A tool that does neither is a fault that would otherwise hang the case.
+bool await_wait_on_pipe(pid_t tool, int pipe_end, PipeWait wait) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   for (;;) {
-    if (waits_on_empty_pipe(tool, pipe_end)) {
+    if (waits_on_pipe(tool, pipe_end, wait)) {
       return true;
     }
     siginfo_t ended{};
@@ -309,9 +308,25 @@ bool await_wait_on_empty_pipe(pid_t tool, int pipe_end) {
     }
     if (std::chrono::steady_clock::now() > deadline) {
       throw std::runtime_error(
-          "test harness: the tool neither waited on the empty pipe nor ended within a minute");
+          "test harness: the tool neither waited on the pipe nor ended within a minute");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Makes the pipe that `write_end` writes to non-blocking, one page large and full, and returns
+// what it was filled with.
+std::string fill_nonblocking(int write_end) {
+  ::fcntl(write_end, F_SETPIPE_SZ, 4096);
+  ::fcntl(write_end, F_SETFL, O_NONBLOCK);
+  std::string filler;
+  const std::string line = "(filler)\n";
+  for (;;) {
+    const ssize_t written = ::write(write_end, line.data(), line.size());
+    if (written <= 0) {
+      return filler;  // EAGAIN: full
+    }
+    filler.append(line, 0, static_cast<std::size_t>(written));
   }
 }
 
@@ -328,9 +343,9 @@ Outcome run_tool(const Invocation& invocation) {
   if (invocation.standard_error != StandardError::closed) {
     error_pipe = make_pipe();
   }
-  if (invocation.standard_error == StandardError::one_page_nonblocking_pipe) {
-    ::fcntl(error_pipe.write_end.get(), F_SETPIPE_SZ, 4096);
-    ::fcntl(error_pipe.write_end.get(), F_SETFL, O_NONBLOCK);
+  std::string error_filler;
+  if (invocation.standard_error == StandardError::full_nonblocking_pipe) {
+    error_filler = fill_nonblocking(error_pipe.write_end.get());
   }
 
   Descriptor output;
@@ -444,7 +459,7 @@ Outcome run_tool(const Invocation& invocation) {
       // empty before the first half and again before the second.
       for (const std::string_view half :
            {bytes.substr(0, bytes.size() / 2), bytes.substr(bytes.size() / 2)}) {
-        if (!await_wait_on_empty_pipe(tool, input_writer.get())) {
+        if (!await_wait_on_pipe(tool, input_writer.get(), PipeWait::for_data)) {
           break;  // the tool ended without waiting; its outcome shows how
         }
         write_all(input_writer.get(), half);
@@ -455,9 +470,20 @@ Outcome run_tool(const Invocation& invocation) {
   }
   input_writer.close();
 
+  if (invocation.standard_error == StandardError::full_nonblocking_pipe) {
+    // Emptied only once the tool waits for room, or has ended without: its outcome shows which.
+    await_wait_on_pipe(tool, error_pipe.read_end.get(), PipeWait::for_room);
+  }
   Outcome outcome;
   if (error_pipe.read_end.get() >= 0) {
     outcome.standard_error = read_to_end(error_pipe.read_end.get());
+  }
+  if (!error_filler.empty()) {
+    if (!outcome.standard_error.starts_with(error_filler)) {
+      throw std::runtime_error(
+          "test harness: the filler of standard error did not come back whole");
+    }
+    outcome.standard_error.erase(0, error_filler.size());
   }
   const int status = children.wait_for(tool);
   if (WIFEXITED(status)) {

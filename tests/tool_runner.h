@@ -37,8 +37,9 @@ enum class StandardOutput {
 enum class StandardError {
   captured,  // a pipe that the test reads
   closed,    // descriptor 2 closed
-  // A non-blocking pipe that holds one page: a longer diagnostic is taken a page at a time.
-  one_page_nonblocking_pipe,
+  // A non-blocking pipe, full before the tool starts and emptied only once the tool waits for
+  // room in it; the test gets what the tool wrote, without the filler.
+  full_nonblocking_pipe,
 };
 
 struct Invocation {

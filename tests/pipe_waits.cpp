@@ -1,4 +1,4 @@
-#include "waiting_reader.h"
+#include "pipe_waits.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -72,8 +72,8 @@ bool is_same_file(const std::string& path, const struct stat& file) {
          other.st_ino == file.st_ino;
 }
 
-// Whether a poll() with these arguments in `process` waits for `pipe` to become readable.
-bool polls_for_input(pid_t process, const BlockedCall& call, const struct stat& pipe) {
+// Whether a poll() with these arguments in `process` waits for `events` on `pipe`.
+bool polls_for(pid_t process, const BlockedCall& call, const struct stat& pipe, short events) {
   const std::string process_folder = "/proc/" + std::to_string(process);
   constexpr unsigned long MOST_DESCRIPTORS = 64;
   std::vector<pollfd> requests(std::min(call.arguments[1], MOST_DESCRIPTORS));
@@ -90,7 +90,7 @@ bool polls_for_input(pid_t process, const BlockedCall& call, const struct stat& 
     return false;
   }
   for (const pollfd& request : requests) {
-    if ((request.events & POLLIN) != 0 && request.fd >= 0 &&
+    if ((request.events & events) != 0 && request.fd >= 0 &&
         is_same_file(process_folder + "/fd/" + std::to_string(request.fd), pipe)) {
       return true;
     }
@@ -100,19 +100,23 @@ bool polls_for_input(pid_t process, const BlockedCall& call, const struct stat& 
 
 }  // namespace
 
-bool waits_on_empty_pipe(pid_t process, int pipe_end) {
+bool waits_on_pipe(pid_t process, int pipe_end, PipeWait wait) {
   struct stat pipe {};
-  int held = -1;
-  if (::fstat(pipe_end, &pipe) != 0 || ::ioctl(pipe_end, FIONREAD, &held) != 0 || held != 0) {
+  if (::fstat(pipe_end, &pipe) != 0) {
     return false;
   }
+  int held = -1;
+  if (wait == PipeWait::for_data && (::ioctl(pipe_end, FIONREAD, &held) != 0 || held != 0)) {
+    return false;
+  }
+  const short events = wait == PipeWait::for_data ? POLLIN : POLLOUT;
   const std::vector<long> poll_calls = poll_calls_of(kernel_architecture());
   std::error_code error;
   for (const auto& thread :
        std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
     const std::optional<BlockedCall> call = blocked_call(thread.path());
     if (call && std::find(poll_calls.begin(), poll_calls.end(), call->number) != poll_calls.end() &&
-        polls_for_input(process, *call, pipe)) {
+        polls_for(process, *call, pipe, events)) {
       return true;
     }
   }
@@ -137,7 +141,7 @@ std::optional<std::string> why_pipe_waits_cannot_be_seen() {
   bool seen = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (child > 0 && !seen && std::chrono::steady_clock::now() < deadline) {
-    seen = waits_on_empty_pipe(child, ends[1]);
+    seen = waits_on_pipe(child, ends[1], PipeWait::for_data);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (child > 0) {
