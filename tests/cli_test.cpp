@@ -504,6 +504,17 @@ TEST(Tool, TakesDatagramsWholeOrFails) {
   }
 }
 
+TEST(Tool, AReadShorterThanASampleIsNotTheEnd) {
+  // Datagrams of 3 bytes: every read returns less than a sample, and samples straddle reads.
+  const std::string data = "abcdefghijkl";
+  const Outcome outcome = run_tool({.standard_input = StandardInput::datagram_socket,
+                                    .input = std::string(8, '\0') + data + std::string(4, '\0'),
+                                    .datagram_size = 3});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_EQ(outcome.standard_output, DIGEST_LINE_PREFIX + sha1_hex(data) +
+                                         "\nnon-zero data start: +2 (-26548198 assuming .scram)\n");
+}
+
 TEST(Tool, ClosedStandardStreamsStayClosed) {
   // The tool's own descriptors never take the number of a closed standard stream: a closed
   // output drops the report, a closed error drops the diagnostic without changing the status,
