@@ -47,6 +47,15 @@ TEST(SystemErrorReport, GivesTheNumberItsCategoryAndTheSystemsTextQuoted) {
 #endif
 }
 
+#ifdef _WIN32
+// A failed write is described in the other form. Linux has a text for every number, so only
+// Windows can show what stands in for a missing one.
+TEST(ErrorDescription, GivesTheNumberAndWhyThereIsNoTextWhenTheSystemHasNone) {
+  EXPECT_EQ(error_description(0x2000'0001),
+            "OS Error 536870913 (FormatMessageW() returned error 317)");
+}
+#endif
+
 TEST(SystemErrorReport, ConsoleTextThatIsNotUtf16IsInvalidData) {
   // Only a Windows console can produce this failure; its report is fixed here on every system.
   EXPECT_EQ(invalid_data_report(platform::UNPAIRED_SURROGATE_TEXT),
