@@ -110,7 +110,8 @@ bool waits_on_pipe(pid_t process, int pipe_end, PipeWait wait) {
     return false;
   }
   const short events = wait == PipeWait::for_data ? POLLIN : POLLOUT;
-  const std::vector<long> poll_calls = poll_calls_of(kernel_architecture());
+  // Asked every millisecond while a case waits; the kernel does not change in between.
+  static const std::vector<long> poll_calls = poll_calls_of(kernel_architecture());
   std::error_code error;
   for (const auto& thread :
        std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
