@@ -1,14 +1,29 @@
 # Installation layout and the packages built from it with CPack.
 #
 # Linux: `cmake --install` gives bin/korvastel-hash, share/man/man1/korvastel-hash.1.gz and
-# README.md.gz, changelog.gz and the licence under share/doc/korvastel-hash; CPack turns that into
-# a .deb (installed under /usr, its shared-library dependencies declared) and a .tar.gz.
-# Windows: the .exe, the README, the licence and the third-party notices side by side, packed as
-# a .zip.
+# the user's guide (user-guide.txt.gz), the example scripts (examples/), changelog.gz and the
+# licence under share/doc/korvastel-hash; CPack turns that into a .deb (installed under /usr, its
+# shared-library dependencies declared) and a .tar.gz.
+# Windows: the .exe, the user's guide as README.txt, the example script, the licence and the
+# third-party notices side by side, packed as a .zip.
+
+# The user's guide names the release and where the project lives (cmake/project_identity.cmake).
+# A Windows user opens it in Notepad or with `type`: CRLF line ends there.
+if(WIN32)
+  set(guide_line_ends CRLF)
+else()
+  set(guide_line_ends UNIX)
+endif()
+set(KORVASTEL_USER_GUIDE ${CMAKE_CURRENT_BINARY_DIR}/docs/user-guide.txt)
+configure_file(doc/user-guide.txt.in ${KORVASTEL_USER_GUIDE} @ONLY
+               NEWLINE_STYLE ${guide_line_ends})
 
 if(WIN32)
   install(TARGETS korvastel-hash RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  install(FILES ${KORVASTEL_USER_GUIDE} DESTINATION . RENAME README.txt)
+  # Kept with CRLF line ends in the repository (.gitattributes): cmd reads a batch file with LF
+  # line ends wrongly in places (labels, long lines).
+  install(FILES doc/examples/hash-list.cmd DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   install(FILES ${KORVASTEL_THIRD_PARTY_NOTICES} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
@@ -27,7 +42,7 @@ else()
   find_program(KORVASTEL_GZIP gzip REQUIRED)
   set(compressed_doc_files)
   foreach(doc ${CMAKE_CURRENT_BINARY_DIR}/docs/korvastel-hash.1
-              ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
+              ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog ${KORVASTEL_USER_GUIDE})
     cmake_path(GET doc FILENAME name)
     set(copy ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/${name})
     add_custom_command(
@@ -43,8 +58,10 @@ else()
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/korvastel-hash.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/changelog.gz
-                ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/README.md.gz
+                ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/user-guide.txt.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Run as `sh hash-list.sh`, the way the guide shows: documentation is not executable.
+  install(FILES doc/examples/hash-list.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   # Debian keeps a package's licence in its doc folder under this name.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
   set(CPACK_GENERATOR DEB TGZ)
@@ -73,7 +90,9 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_per_genera
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/reproducible_packages.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "korvastel-hash developers <maintainers@korvastel-hash.invalid>")
+# cmake/project_identity.cmake
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KORVASTEL_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KORVASTEL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps turns the shared libraries the binary really loads into Depends (libc6,

@@ -46,6 +46,9 @@ for expected in "FileVersion=$version" "ProductVersion=$version" "ProductName=ko
     fail "$exe: $name is '$(value_of "$name")', expected '${expected#*=}'"
 done
 [[ -n "$(value_of FileDescription)" ]] || fail "$exe has no FileDescription"
+# Where the project lives, for a user who looks at the file's properties.
+[[ "$(value_of Comments)" =~ ^Home\ page:\ https?://[^\ ]+\ \ Bug\ reports:\ https?://[^\ ]+\ \ Contact:\ [^\ ]+@ ]] ||
+  fail "$exe: Comments is '$(value_of Comments)', not the home page, bug and contact addresses"
 # The fixed part holds it as four 16-bit numbers, the missing ones 0, in two 32-bit words after
 # its signature and structure version.
 IFS=. read -r major minor patch _ <<<"$version"
