@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Unpacks the Windows .zip that cpack built and checks what a user gets: the .exe (stripped, still
-# with its system-only imports, its exports and its resources), the README, the licence and the
-# third-party notices, which must name every statically linked component with its source and
-# carry the licence texts. With Wine at hand, the packed .exe also hashes a small image.
+# with its system-only imports, its exports and its resources), the user's guide as README.txt with
+# CRLF line ends, the cmd script, the licence and the third-party notices, which must name every
+# statically linked component with its source and carry the licence texts. With Wine at hand, the
+# packed .exe also hashes a small image and the guide's cmd recipes run.
 # Usage: windows_zip_test.sh PACKAGE_FOLDER VERSION LICENSE [WINE64 WINEPREFIX]
 set -euo pipefail
 
@@ -24,12 +25,26 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 unzip -q "$zip" -d "$scratch"
 
-expected=$(printf '%s\n' LICENSE.txt README.md THIRD-PARTY-NOTICES.txt korvastel-hash.exe)
+expected=$(printf '%s\n' LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt hash-list.cmd korvastel-hash.exe)
 actual=$(cd "$scratch" && find . -type f | sed 's|^\./||' | sort)
 [[ $actual == "$(sed "s|^|$name/|" <<<"$expected")" ]] ||
   fail "$zip holds, in one folder $name, exactly:"$'\n'"$expected"$'\n'"but holds:"$'\n'"$actual"
 packed=$scratch/$name
 cmp -s "$packed/LICENSE.txt" "$license" || fail "LICENSE.txt is not the project's licence"
+
+# The guide as Notepad and `type` show it: every line ends in CR LF, and it names the release and
+# the way to run the tool from cmd.
+guide=$packed/README.txt
+[[ "$(head -n 1 "$guide")" == "korvastel-hash $version - user's guide"$'\r' ]] ||
+  fail "README.txt does not start with the guide's title for $version: $(head -n 1 "$guide")"
+bare_line_feeds=$(grep -c $'[^\r]$\|^$' "$guide" || true)
+[[ $bare_line_feeds -eq 0 && "$(tail -c 2 "$guide" | od -A n -t x1)" == " 0d 0a" ]] ||
+  fail "README.txt has $bare_line_feeds lines without CR LF"
+grep -q 'korvastel-hash.exe C:\\dumps\\disc.img' "$guide" || fail "README.txt shows no cmd command"
+for script in hash-list.cmd; do
+  [[ $(grep -c $'\r$' "$packed/$script") -eq $(wc -l <"$packed/$script") ]] ||
+    fail "$script has lines without CR LF, which cmd misreads"
+done
 
 exe=$packed/korvastel-hash.exe
 # Stripped of its symbol table (the trace names the tool's functions through the exports, which
@@ -63,3 +78,4 @@ report=$(WINEPREFIX=$wine_prefix WINEDEBUG=-all "$wine64" "$exe" "Z:${image//\//
 expected_report=$'Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2fc\nnon-zero data start: +2 (-26548198 assuming .scram)'
 [[ $report == "$expected_report" ]] || fail "the packed .exe reported:"$'\n'"$report"
 echo "the packed .exe hashes under Wine"
+"$here/windows_cmd_recipes_test.sh" "$packed" "$wine64" "$wine_prefix"
