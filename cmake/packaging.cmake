@@ -23,10 +23,29 @@ if(WIN32)
   install(FILES ${KORVASTEL_USER_GUIDE} DESTINATION . RENAME README.txt)
   # Kept with CRLF line ends in the repository (.gitattributes): cmd reads a batch file with LF
   # line ends wrongly in places (labels, long lines).
-  install(FILES doc/examples/hash-list.cmd DESTINATION .)
+  install(FILES doc/examples/korvastel-hash-list.cmd DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   install(FILES ${KORVASTEL_THIRD_PARTY_NOTICES} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
+
+  # The installer: the .zip's files under Program Files, the folder on the system PATH. Made from
+  # the .zip after cpack: `cmake --build --preset windows --target msi`.
+  set(KORVASTEL_MSI_UPGRADE_CODE 071E3DC0-B4E6-4B9C-A7D5-831F787D02B2)
+  set(KORVASTEL_MSI_COMPONENT_GUID D2632FAC-8446-40E8-A54E-229A03E5BF79)
+  # A product code of each version's own, the same at every build of it.
+  string(UUID msi_product_code NAMESPACE ${KORVASTEL_MSI_UPGRADE_CODE}
+         NAME "korvastel-hash ${PROJECT_VERSION}" TYPE SHA1 UPPER)
+  set(msi_source ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.wxs)
+  string(REPLACE "<" "&lt;" KORVASTEL_CONTACT_XML "${KORVASTEL_CONTACT}")
+  string(REPLACE ">" "&gt;" KORVASTEL_CONTACT_XML "${KORVASTEL_CONTACT_XML}")
+  configure_file(cmake/windows-installer/korvastel-hash.wxs.in ${msi_source} @ONLY)
+  set(msi_name korvastel-hash-${PROJECT_VERSION}-Windows-x86_64)
+  add_custom_target(msi
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows-installer/make-msi.sh ${msi_source}
+            ${CMAKE_BINARY_DIR}/packages/${msi_name}.zip ${PROJECT_VERSION} ${msi_product_code}
+            ${CMAKE_BINARY_DIR}/packages/${msi_name}.msi
+    COMMENT "Making the installer ${msi_name}.msi from the .zip"
+    VERBATIM)
 else()
   include(GNUInstallDirs)
   install(TARGETS korvastel-hash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -60,8 +79,8 @@ else()
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/changelog.gz
                 ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/user-guide.txt.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # Run as `sh hash-list.sh`, the way the guide shows: documentation is not executable.
-  install(FILES doc/examples/hash-list.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # Run as `sh korvastel-hash-list.sh`, the way the guide shows: documentation is not executable.
+  install(FILES doc/examples/korvastel-hash-list.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   # Debian keeps a package's licence in its doc folder under this name.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
   set(CPACK_GENERATOR DEB TGZ)

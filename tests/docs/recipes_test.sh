@@ -80,12 +80,12 @@ dash -c "$(recipe '4.3 Check a collection against a saved list (Linux)' | sed 's
 [[ $status -eq 1 ]] || fail "the check ended with status $status, not 1"
 [[ "$(sort checked)" == "$(printf '%s\n' 'dumps/-h.img: OK' 'dumps/disc one/track 1.img: DIFFERS' \
   'dumps/disc two/side b/a b.img: MISSING' | sort)" ]] || fail "the check reported:"$'\n'"$(cat checked)"
-[[ "$(cat summary)" == "hash-list.sh: 2 of 3 images do not match the list" ]] ||
+[[ "$(cat summary)" == "korvastel-hash-list.sh: 2 of 3 images do not match the list" ]] ||
   fail "the check's summary: $(cat summary)"
 # A start that moved is a change too, with the same digest.
 sed -i 's|  +3  dumps/-h\.img$|  +2  dumps/-h.img|' saved.list
 status=0
-dash "$examples/hash-list.sh" check saved.list >checked 2>/dev/null || status=$?
+dash "$examples/korvastel-hash-list.sh" check saved.list >checked 2>/dev/null || status=$?
 grep -qx 'dumps/-h.img: DIFFERS' checked || fail "a moved start was reported:"$'\n'"$(cat checked)"
 cat <<EOF
 $(cat summary); status 1
@@ -114,7 +114,7 @@ if command -v strace >/dev/null; then
   printf 'abc' >dumps/short.img
   # The shell's own writes: the tool's go into the pipe that the script reads.
   strace -qq -s 4096 -e trace=write -e signal=none -o writes \
-    dash "$examples/hash-list.sh" make "dumps/folder 0/image 1.img" "dumps/folder 0/image 2.img" \
+    dash "$examples/korvastel-hash-list.sh" make "dumps/folder 0/image 1.img" "dumps/folder 0/image 2.img" \
     dumps/short.img >/dev/null 2>&1 || true
   requests=$(grep -c '^write([12], ' writes)
   split=$(grep '^write([12], ' writes | grep -cv '\\n"\(\.\.\.\)\?, [0-9]*) = ' || true)

@@ -64,6 +64,6 @@ expected_report=$(printf '%s\n' "$(windows_path "$dumps/${images[0]}"): DIFFERS"
   "$(windows_path "$dumps/${images[1]}"): MISSING" "$(windows_path "$dumps/${images[2]}"): OK" | sort)
 [[ "$(tr -d '\r' <"$scratch/checked" | sort)" == "$expected_report" ]] ||
   fail "the check reported:"$'\n'"$(cat "$scratch/checked")"
-[[ "$(tr -d '\r' <"$scratch/summary")" == "hash-list.cmd: 2 of 3 images do not match the list" ]] ||
+[[ "$(tr -d '\r' <"$scratch/summary")" == "korvastel-hash-list.cmd: 2 of 3 images do not match the list" ]] ||
   fail "the check's summary: $(cat "$scratch/summary")"
 echo "cmd checked the list: one image changed, one missing, status 1"

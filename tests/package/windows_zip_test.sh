@@ -25,7 +25,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 unzip -q "$zip" -d "$scratch"
 
-expected=$(printf '%s\n' LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt hash-list.cmd korvastel-hash.exe)
+expected=$(printf '%s\n' LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt korvastel-hash-list.cmd korvastel-hash.exe)
 actual=$(cd "$scratch" && find . -type f | sed 's|^\./||' | sort)
 [[ $actual == "$(sed "s|^|$name/|" <<<"$expected")" ]] ||
   fail "$zip holds, in one folder $name, exactly:"$'\n'"$expected"$'\n'"but holds:"$'\n'"$actual"
@@ -41,7 +41,7 @@ bare_line_feeds=$(grep -c $'[^\r]$\|^$' "$guide" || true)
 [[ $bare_line_feeds -eq 0 && "$(tail -c 2 "$guide" | od -A n -t x1)" == " 0d 0a" ]] ||
   fail "README.txt has $bare_line_feeds lines without CR LF"
 grep -q 'korvastel-hash.exe C:\\dumps\\disc.img' "$guide" || fail "README.txt shows no cmd command"
-for script in hash-list.cmd; do
+for script in korvastel-hash-list.cmd; do
   [[ $(grep -c $'\r$' "$packed/$script") -eq $(wc -l <"$packed/$script") ]] ||
     fail "$script has lines without CR LF, which cmd misreads"
 done

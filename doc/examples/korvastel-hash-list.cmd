@@ -1,9 +1,9 @@
 @echo off
 rem Lists the Korvastel hashes of a collection of disc images, and checks a collection against
-rem such a list later: the lines and reports of hash-list.sh, for cmd.
+rem such a list later: the lines and reports of korvastel-hash-list.sh, for cmd.
 rem
-rem   hash-list.cmd make FOLDER PATTERN > LIST   each image matching PATTERN (*.img) in the tree
-rem   hash-list.cmd check LIST                   NAME: OK, DIFFERS, MISSING or FAILED per image
+rem   korvastel-hash-list.cmd make FOLDER PATTERN > LIST   each image matching PATTERN (*.img) in the tree
+rem   korvastel-hash-list.cmd check LIST                   NAME: OK, DIFFERS, MISSING or FAILED per image
 rem
 rem One line per image, DIGEST  START  NAME, written by one echo; a failure is named on standard
 rem error with the tool's message. The status is 1 when any image failed (make) or did not match
@@ -18,12 +18,12 @@ if not exist "%tool%" set "tool=korvastel-hash.exe"
 set /a status=0, checked=0, differing=0
 if /i "%~1"=="make" if not "%~3"=="" if "%~4"=="" goto make
 if /i "%~1"=="check" if not "%~2"=="" if "%~3"=="" goto check
->&2 echo usage: hash-list.cmd make FOLDER PATTERN ^> LIST, or hash-list.cmd check LIST
+>&2 echo usage: korvastel-hash-list.cmd make FOLDER PATTERN ^> LIST, or korvastel-hash-list.cmd check LIST
 exit /b 2
 
 :make
 if not exist "%~2\" (
-  >&2 echo hash-list.cmd: %2 is not a folder
+  >&2 echo korvastel-hash-list.cmd: %2 is not a folder
   exit /b 2
 )
 for /r "%~2" %%F in (%3) do (
@@ -44,7 +44,7 @@ exit /b
 
 :check
 if not exist "%~2" (
-  >&2 echo hash-list.cmd: no list %2
+  >&2 echo korvastel-hash-list.cmd: no list %2
   exit /b 2
 )
 rem Two tokens, then the rest of the line: the name, spaces within it kept.
@@ -54,7 +54,7 @@ for /f "usebackq tokens=1,2,* delims= " %%a in ("%~2") do (
   set "image=%%c"
   call :check_line
 )
-if %differing% gtr 0 >&2 echo hash-list.cmd: %differing% of %checked% images do not match the list
+if %differing% gtr 0 >&2 echo korvastel-hash-list.cmd: %differing% of %checked% images do not match the list
 exit /b %status%
 
 :check_line

@@ -2,8 +2,8 @@
 # Lists the Korvastel hashes of a collection of disc images, and checks a collection against such
 # a list later.
 #
-#   sh hash-list.sh make IMAGE... > LIST    one line per image: DIGEST  START  NAME
-#   sh hash-list.sh check LIST              NAME: OK, DIFFERS, MISSING or FAILED per image
+#   sh korvastel-hash-list.sh make IMAGE... > LIST    one line per image: DIGEST  START  NAME
+#   sh korvastel-hash-list.sh check LIST              NAME: OK, DIFFERS, MISSING or FAILED per image
 #
 # Each line is written with one printf, a single write of less than a pipe's atomic size, so that
 # runs started in parallel (xargs -P) into one file or pipe never split each other's lines. An
@@ -42,7 +42,7 @@ make_list() {
   for image in "$@"; do
     case $image in
     *"$newline"*)
-      printf 'hash-list.sh: a name with a line break cannot be listed: %s\n' "$image" >&2
+      printf 'korvastel-hash-list.sh: a name with a line break cannot be listed: %s\n' "$image" >&2
       status=1
       continue
       ;;
@@ -67,7 +67,7 @@ check_list() {
     saved_start=${rest%%"  "*}
     image=${rest#*"  "}
     if [ "$saved_digest" = "$line" ] || [ "$saved_start" = "$rest" ] || [ -z "$image" ]; then
-      printf 'hash-list.sh: not a line of a list: %s\n' "$line" >&2
+      printf 'korvastel-hash-list.sh: not a line of a list: %s\n' "$line" >&2
       return 2
     fi
     checked=$((checked + 1))
@@ -85,7 +85,7 @@ check_list() {
     status=1
   done <"$1"
   if [ $differing -gt 0 ]; then
-    printf 'hash-list.sh: %s of %s images do not match the list\n' "$differing" "$checked" >&2
+    printf 'korvastel-hash-list.sh: %s of %s images do not match the list\n' "$differing" "$checked" >&2
   fi
   return $status
 }
@@ -97,13 +97,13 @@ make)
   ;;
 check)
   if [ $# -ne 2 ] || [ ! -r "$2" ]; then
-    echo "usage: hash-list.sh check LIST (a readable list made by hash-list.sh make)" >&2
+    echo "usage: korvastel-hash-list.sh check LIST (a readable list made by korvastel-hash-list.sh make)" >&2
     exit 2
   fi
   check_list "$2"
   ;;
 *)
-  echo "usage: hash-list.sh make IMAGE... > LIST, or hash-list.sh check LIST" >&2
+  echo "usage: korvastel-hash-list.sh make IMAGE... > LIST, or korvastel-hash-list.sh check LIST" >&2
   exit 2
   ;;
 esac
