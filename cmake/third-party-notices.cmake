@@ -2,7 +2,8 @@
 # linker took code from, as its map file shows, with the Debian package it came from, where that
 # package's source is, its licence and the licence's text. Made at each link from the package
 # database, so that it names what the .exe really contains, at the versions it was built with.
-# Usage: cmake -DMAP=<linker map> -DOUTPUT=<notices file> -DPROJECT_DIRS=<dir;dir> -P this file
+# Usage: cmake -DMAP=<linker map> -DOUTPUT=<notices file> -DPROJECT_DIRS=<dir;dir>
+#              -DHOMEPAGE=<where the releases are published> -P this file
 
 # The components the notices know, by the Debian source package that ships them; a file name
 # pattern tells winpthreads from the rest of the mingw-w64 runtime. The common licence texts are
@@ -107,9 +108,11 @@ string(CONCAT notices
   "them. This file was written when the program was built, from the files the linker took\n"
   "and the Debian packages that held them.\n\n"
   "libgcrypt and libgpg-error are under the GNU Lesser General Public License, version 2.1 or\n"
-  "later. You may use a changed build of either: the source of korvastel-hash is published\n"
-  "with it, and building the program from that source (README.md, \"Windows\") against your\n"
-  "build of the libraries links them into a new korvastel-hash.exe.\n")
+  "later. You may use a changed build of either: the source of korvastel-hash, and the Debian\n"
+  "source packages named below, are published beside each release's downloads at\n"
+  "${HOMEPAGE}\n"
+  "and building the program from that source (README.md, \"Windows\") against your build of\n"
+  "the libraries links them into a new korvastel-hash.exe.\n")
 set(copyright_files)
 set(licence_texts)
 set(number 0)

@@ -52,6 +52,7 @@ add_custom_command(
   OUTPUT ${KORVASTEL_THIRD_PARTY_NOTICES}
   COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DOUTPUT=${KORVASTEL_THIRD_PARTY_NOTICES}
           "-DPROJECT_DIRS=${PROJECT_SOURCE_DIR}$<SEMICOLON>${PROJECT_BINARY_DIR}"
+          -DHOMEPAGE=${KORVASTEL_HOMEPAGE}
           -P ${PROJECT_SOURCE_DIR}/cmake/third-party-notices.cmake
   DEPENDS korvastel-hash ${PROJECT_SOURCE_DIR}/cmake/third-party-notices.cmake
   COMMENT "Writing the third-party notices of the components linked into the .exe"

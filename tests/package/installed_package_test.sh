@@ -78,6 +78,13 @@ rendered=$(MAN_DISABLE_SECCOMP=1 MANWIDTH=80 man --manpath="$root/usr/share/man"
   fail "the rendered manual page lacks the example report"
 [[ $rendered == *"korvastel-hash $version"* ]] || fail "the manual page does not name version $version"
 [[ -f $root/usr/share/doc/korvastel-hash/copyright ]] || fail "no licence in the package"
+# The user's guide and its example script, not the developers' README.
+docs=$root/usr/share/doc/korvastel-hash
+[[ "$(gzip -dc "$docs/user-guide.txt.gz" | head -n 1)" == "korvastel-hash $version - user's guide" ]] ||
+  fail "no user's guide for $version in usr/share/doc/korvastel-hash"
+[[ -f $docs/examples/korvastel-hash-list.sh && ! -e $docs/README.md.gz ]] ||
+  fail "usr/share/doc/korvastel-hash holds: $(cd "$docs" && find . -type f | sort | tr '\n' ' ')"
+[[ -n "$(dpkg-deb --field "$deb" Homepage)" ]] || fail "$deb has no Homepage"
 
 # The version comes from the changelog's latest entry: the package must say the same.
 changelog=$root/usr/share/doc/korvastel-hash/changelog.gz
@@ -90,7 +97,8 @@ packaged=$(dpkg-deb --field "$deb" Version)
 
 listing=$(tar -tzf "${tarballs[0]}")
 for file in bin/korvastel-hash share/man/man1/korvastel-hash.1.gz \
-  share/doc/korvastel-hash/changelog.gz share/doc/korvastel-hash/copyright; do
+  share/doc/korvastel-hash/changelog.gz share/doc/korvastel-hash/copyright \
+  share/doc/korvastel-hash/user-guide.txt.gz share/doc/korvastel-hash/examples/korvastel-hash-list.sh; do
   grep -qx "[^/]*/$file" <<<"$listing" || fail "${tarballs[0]} lacks $file"
 done
 

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The user's guide is where the facts that users read are kept: the messages, the report's lines,
+# the diagnostic's frame, the recipes and where the project lives. This holds the manual page, the
+# README and the tool's sources to the same text, so that none of them drifts from the guide.
+# Usage: shared_facts_test.sh GUIDE MANUAL_PAGE README SOURCES HOMEPAGE BUG_REPORTS CONTACT
+set -euo pipefail
+
+guide=$1
+page=$2
+readme=$3
+sources=$4
+homepage=$5
+bug_reports=$6
+contact=$7
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+command -v groff >/dev/null || { echo "groff is not installed: the manual page cannot be read"; exit 77; }
+
+# Texts with runs of blanks squeezed, which justification and indents change.
+squeeze() { tr -s ' \t' '  '; }
+manual=$(groff -man -Tascii -rLL=250n -P-c -P-b -P-u "$page" 2>/dev/null | squeeze)
+guide_text=$(tr -d '\r' <"$guide")
+readme_text=$(squeeze <"$readme")
+source_text=$(cat "$sources"/*/*.cpp "$sources"/*/*.h)
+# FACT must stand in each of the texts named (manual, readme, source).
+stands_in() {
+  local fact=$1 where
+  shift
+  for where in "$@"; do
+    case $where in
+    manual) [[ $manual == *"$(squeeze <<<"$fact")"* ]] ;;
+    readme) [[ $readme_text == *"$(squeeze <<<"$fact")"* ]] ;;
+    source) [[ $source_text == *"$fact"* ]] ;;
+    esac || fail "the guide's \"$fact\" is not in the $where"
+  done
+}
+
+echo "== the messages: the guide's list, in the manual page and the tool's sources"
+messages=$(awk '/^The messages:$/ { on = 1; next } /^When memory runs out/ { on = 0 }
+  on && /^    [^ ]/ { sub(/^    /, ""); print }' <<<"$guide_text")
+[[ $(wc -l <<<"$messages") -eq 5 ]] || fail "the guide lists these messages:"$'\n'"$messages"
+while IFS= read -r message; do
+  fixed=${message%%<*}
+  stands_in "$fixed" manual
+  # The sources build a message from its lead and the details: the text up to its first colon.
+  [[ $fixed == *": "* ]] && fixed="${fixed%%: *}: "
+  stands_in "$fixed" source
+done <<<"$messages"
+stands_in "memory allocation of " manual readme source
+
+echo "== the report's lines, its example, the diagnostic's frame and the trace setting"
+for fact in "Korvastel Hash (SHA-1): " "non-zero data start: " " assuming .scram)"; do
+  grep -qF -- "$fact" <<<"$guide_text" || fail "the guide lacks \"$fact\""
+  stands_in "$fact" manual readme source
+done
+frame=$(grep -F "korvastel-hash: thread 'main' failed: " <<<"$guide_text" | sed 's/^ *//; s/<.*//')
+stands_in "$frame" manual readme
+example=$(grep -A3 -F "01 00 00 00 gives" <<<"$guide_text" | sed -n 's/^    //p')
+[[ $(wc -l <<<"$example") -eq 2 ]] || fail "the guide's example report: $example"
+while IFS= read -r line; do stands_in "$line" manual readme; done <<<"$example"
+note=$(grep -F 'note: set the environment variable' <<<"$guide_text" | sed 's/^ *//')
+stands_in "$note" readme
+stands_in KORVASTEL_HASH_TRACE manual
+for status in "0     both lines were written" "101   any failure"; do
+  grep -qF "    $status" <<<"$guide_text" || fail "the guide gives no status \"$status\""
+done
+stands_in "| 101 | any failure" readme
+
+echo "== the recipes the manual page shows are the guide's"
+for heading in "4.1 Hash a folder tree (Linux)" "4.3 Check a collection against a saved list (Linux)" \
+  "4.4 Compare two dumps (Linux)"; do
+  recipe=$(awk -v heading="$heading" '$0 == heading { found = 1; next }
+    found && /^    / { print substr($0, 5); taken = 1; next } found && taken { exit }' <<<"$guide_text")
+  [[ -n $recipe ]] || fail "the guide has no recipe under '$heading'"
+  while IFS= read -r line; do stands_in "$line" manual; done <<<"$recipe"
+done
+
+echo "== where the project lives, in the guide, the manual page and the README"
+address=${contact#*<}
+address=${address%>}
+for fact in "$homepage" "$bug_reports" "$address"; do
+  grep -qF -- "$fact" <<<"$guide_text" || fail "the guide does not give $fact"
+  stands_in "$fact" manual readme
+done
+echo "the guide, the manual page, the README and the sources agree"
