@@ -15,15 +15,11 @@ fail() {
 }
 command -v dash >/dev/null || { echo "dash is not installed: the recipes are not run"; exit 77; }
 
-# The indented block under the heading named, without its indent, the examples' installed folder
-# replaced with the source's.
+. "$(dirname "$0")/guide_recipe.sh"
+# A recipe of the guide, the examples' installed folder replaced with the source's.
 recipe() {
   local text
-  text=$(tr -d '\r' <"$guide" | awk -v heading="$1" '
-    $0 == heading { found = 1; next }
-    found && /^    / { print substr($0, 5); taken = 1; next }
-    found && taken { exit }')
-  [[ -n $text ]] || fail "the guide has no recipe under '$1'"
+  text=$(guide_recipe "$guide" "$1")
   printf '%s\n' "${text//\/usr\/share\/doc\/korvastel-hash\/examples\//$examples/}"
 }
 

@@ -16,6 +16,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+. "$(dirname "$0")/guide_recipe.sh"
 command -v groff >/dev/null || { echo "groff is not installed: the manual page cannot be read"; exit 77; }
 
 # Texts with runs of blanks squeezed, which justification and indents change.
@@ -71,9 +72,7 @@ stands_in "| 101 | any failure" readme
 echo "== the recipes the manual page shows are the guide's"
 for heading in "4.1 Hash a folder tree (Linux)" "4.3 Check a collection against a saved list (Linux)" \
   "4.4 Compare two dumps (Linux)"; do
-  recipe=$(awk -v heading="$heading" '$0 == heading { found = 1; next }
-    found && /^    / { print substr($0, 5); taken = 1; next } found && taken { exit }' <<<"$guide_text")
-  [[ -n $recipe ]] || fail "the guide has no recipe under '$heading'"
+  recipe=$(guide_recipe "$guide" "$heading")
   while IFS= read -r line; do stands_in "$line" manual; done <<<"$recipe"
 done
 

@@ -12,16 +12,8 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-# The indented block under the heading named, without its indent and line ends.
-recipe() {
-  local text
-  text=$(tr -d '\r' <"$packed/README.txt" | awk -v heading="$1" '
-    $0 == heading { found = 1; next }
-    found && /^    / { print substr($0, 5); taken = 1; next }
-    found && taken { exit }')
-  [[ -n $text ]] || fail "the guide has no recipe under '$1'"
-  printf '%s\n' "$text"
-}
+. "$(dirname "$0")/../docs/guide_recipe.sh"
+recipe() { guide_recipe "$packed/README.txt" "$1"; }
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # Runs a command line in cmd, in the packed folder, where the script and the tool lie.
 in_cmd() { (cd "$packed" && "$wine64" cmd /c "$1"); }
