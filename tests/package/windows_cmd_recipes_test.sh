@@ -15,8 +15,12 @@ fail() {
 . "$(dirname "$0")/../docs/guide_recipe.sh"
 recipe() { guide_recipe "$packed/README.txt" "$1"; }
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-# Runs a command line in cmd, in the packed folder, where the script and the tool lie.
-in_cmd() { (cd "$packed" && "$wine64" cmd /c "$1"); }
+# Runs a command line in cmd, in the packed folder, where the script and the tool lie. The line
+# goes through a batch file: Wine would quote it as one argument, with its quotes escaped.
+in_cmd() {
+  printf '@echo off\r\n%s\r\n' "$1" >"$scratch/line.cmd"
+  (cd "$packed" && "$wine64" cmd /c "$(windows_path "$scratch/line.cmd")")
+}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; rm -f "$packed/dumps.list"' EXIT
@@ -34,6 +38,20 @@ for i in 0 1 2; do
 done
 printf 'abc' >"$dumps/short.img"
 printf 'not an image' >"$dumps/notes.txt"
+
+echo "== the plain forms, run from the tool's folder: a path, one with spaces, a redirection"
+plain=$(recipe 'korvastel-hash.exe (or anywhere, once the installer has put it on the PATH):')
+[[ $(wc -l <<<"$plain") -eq 3 ]] || fail "the guide's cmd forms are:"$'\n'"$plain"
+printf '\0\0\0\0\0\0\0\0\1\0\0\0' >"$scratch/disc.img"
+mkdir "$scratch/my dumps"
+printf '\0\0\0\0\0\0\0\0\1\0\0\0' >"$scratch/my dumps/disc 2.img"
+tiny_report=$'Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2fc\nnon-zero data start: +2 (-26548198 assuming .scram)'
+while IFS= read -r form; do
+  line=${form//'C:\dumps'/$(windows_path "$scratch")}
+  line=${line//'D:\my dumps'/$(windows_path "$scratch/my dumps")}
+  [[ "$(in_cmd "$line")" == "$tiny_report" ]] || fail "in cmd, $line gave: $(in_cmd "$line" 2>&1)"
+done <<<"$plain"
+echo "each of the guide's $(wc -l <<<"$plain") cmd forms reports the image"
 
 make=$(recipe '4.5 Hash a folder tree (Windows cmd)')
 make=${make//'D:\dumps'/$(windows_path "$dumps")}
