@@ -6,7 +6,7 @@
 # Usage: recipes_test.sh GUIDE EXAMPLES_FOLDER TOOL_FOLDER
 set -euo pipefail
 
-guide=$1
+guide=$(realpath "$1")
 examples=$(cd "$2" && pwd)
 export PATH=$(cd "$3" && pwd):$PATH
 fail() {
@@ -65,6 +65,27 @@ expected=$(expected_lines "dumps/disc one/track 1.img:1" "dumps/disc two/side b/
 [[ "$(cat errors)" == "dumps/disc two/short.img: FAILED: the input length is not a multiple of 4: 0 != 3" ]] ||
   fail "the failing image was reported as:"$'\n'"$(cat errors)"
 echo "listed $(wc -l <dumps.list) images, named the one that failed"
+
+echo "== what the script refuses: a name that would break its list, a file that is no list"
+mkdir odd
+make_image $'odd/two\nlines.img' 5
+printf 'not a list\n' >odd/not.list
+lister=$examples/korvastel-hash-list.sh
+# ARGUMENTS|STATUS|START OF STANDARD ERROR, the arguments split at spaces and their patterns
+# matched.
+while IFS='|' read -r arguments expected_status expected_error; do
+  status=0
+  # shellcheck disable=SC2086 # the table's arguments are split on purpose
+  dash "$lister" $arguments >/dev/null 2>errors || status=$?
+  [[ $status -eq $expected_status && "$(cat errors)" == "$expected_error"* ]] ||
+    fail "korvastel-hash-list.sh $arguments: status $status, error: $(cat errors)"
+done <<TABLE
+make odd/two?lines.img|1|korvastel-hash-list.sh: a name with a line break cannot be listed: odd/two
+check odd/not.list|2|korvastel-hash-list.sh: not a line of a list: not a list
+check odd/missing.list|2|usage: korvastel-hash-list.sh check LIST
+list|2|usage: korvastel-hash-list.sh make IMAGE... > LIST, or korvastel-hash-list.sh check LIST
+TABLE
+echo "refused with status 1 or 2 and a message"
 
 echo "== a check against that list, one image changed and one missing"
 cp dumps.list saved.list
