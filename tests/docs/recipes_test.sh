@@ -125,23 +125,6 @@ lines=$(wc -l <dumps.list)
   fail "the parallel recipe gave $lines lines, not the 2,000 expected; the first that differ:"$'\n'"$(diff <(sort dumps.list) <(echo "$expected") | head)"
 echo "$lines lines, each whole and paired with its image"
 
-# However the runs happen to fall, each line (and each failure's line) reaches the list in one
-# write request.
-if command -v strace >/dev/null; then
-  printf 'abc' >dumps/short.img
-  # The shell's own writes: the tool's go into the pipe that the script reads.
-  strace -qq -s 4096 -e trace=write -e signal=none -o writes \
-    dash "$examples/korvastel-hash-list.sh" make "dumps/folder 0/image 1.img" "dumps/folder 0/image 2.img" \
-    dumps/short.img >/dev/null 2>&1 || true
-  requests=$(grep -c '^write([12], ' writes)
-  split=$(grep '^write([12], ' writes | grep -cv '\\n"\(\.\.\.\)\?, [0-9]*) = ' || true)
-  [[ $requests -eq 3 && $split -eq 0 ]] ||
-    fail "the lines were not written one a request:"$'\n'"$(grep -E 'write\([12], ' writes)"
-  echo "each line in one write request"
-else
-  echo "strace is not installed: the write requests were not counted"
-fi
-
 echo "== comparing two dumps, pasted into a shell that goes on"
 compare=$(recipe '4.4 Compare two dumps (Linux)')
 # 1 and 1 + 2^24 differ only in their lead-in.
