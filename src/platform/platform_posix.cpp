@@ -250,6 +250,8 @@ void write_standard_error(std::string_view text) {
 
 void fail_fast(std::string_view message) {
   write_standard_error(message);
+  // A handler that catches a library's abort() must not catch the tool's own end.
+  std::signal(SIGABRT, SIG_DFL);
   std::abort();
 }
 
