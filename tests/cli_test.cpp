@@ -629,10 +629,49 @@ TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
 #ifndef KORVASTEL_HASH_WINDOWS
   ScratchFolder folder;
   const std::string path = folder.write_file("image.bin", image().bytes);
-  expect_failure(
-      run_tool({.arguments = {path}, .environment = preloading(KORVASTEL_REFUSING_GCRYPT_VERSION)}),
-      "the SHA-1 library could not start: it is older than version " GCRYPT_VERSION
-      ", which the tool was built with");
+  // The library's set-up ends the process itself on these; whatever it writes first, the run
+  // must end with the tool's frame.
+  const std::string stopped = "the SHA-1 library could not start: it stopped in its own set-up";
+  // What opening the FIPS setting may meet; the library lets only a missing or forbidden file
+  // pass.
+  const int unreadable_fips_setting[] = {ENFILE, EMFILE, EIO, EPERM, ENOMEM};
+  struct Case {
+    std::string what;
+    const char* library;
+    std::string fips_setting;
+    std::string failure;  // empty: the run reports the image
+  };
+  std::vector<Case> cases{
+      {"an older library", KORVASTEL_REFUSING_GCRYPT_VERSION, "",
+       "the SHA-1 library could not start: it is older than version " GCRYPT_VERSION
+       ", which the tool was built with"},
+      {"FIPS mode on, no entropy", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on, no entropy", stopped},
+      // The same set-up with entropy: the stand-in itself lets a sound library start.
+      {"FIPS mode on", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on", ""},
+  };
+  for (const int error : unreadable_fips_setting) {
+    cases.push_back({"FIPS setting unreadable: " + std::string(std::strerror(error)),
+                     KORVASTEL_TROUBLED_LIBRARY_SET_UP, std::to_string(error), stopped});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto environment = preloading(c.library);
+    environment.emplace_back("KORVASTEL_TEST_FIPS_SETTING", c.fips_setting);
+    Outcome outcome = run_tool({.arguments = {path}, .environment = environment});
+    if (c.failure.empty()) {
+      EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+      EXPECT_EQ(outcome.standard_output, image().expected_report);
+      continue;
+    }
+    // The library's own words, if any, come before the frame, which is whole.
+    const std::size_t frame = outcome.standard_error.find("korvastel-hash: thread 'main' failed: ");
+    if (frame == std::string::npos) {
+      ADD_FAILURE() << "no frame: " << outcome.standard_error;
+      continue;
+    }
+    outcome.standard_error.erase(0, frame);
+    expect_failure(outcome, c.failure);
+  }
 #endif
 }
 
