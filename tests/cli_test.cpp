@@ -596,6 +596,58 @@ TEST(Tool, StartsItsDigestLibraryBeforeTheInputTakesTheLastDescriptor) {
   }
 }
 
+TEST(Tool, UnderADescriptorLimitOfThreeOrLessTheInputIsReadOrTheLimitNamed) {
+  if (TOOL_IS_WINDOWS || TOOL_IS_EMULATED) {
+    GTEST_SKIP() << "Wine and the emulator need descriptors of their own beyond such a limit";
+  }
+  // No descriptor above the standard streams is allowed, so the named file lands on the lowest
+  // closed stream and cannot be moved above them. On a closed standard input it is read there;
+  // in a closed output's place it must fail with the limit, not take the stream's place.
+  const std::string bytes("\0\0\0\0\0\0\0\0\x01\0\0\0", 12);
+  const std::string report = DIGEST_LINE_PREFIX + sha1_hex(bytes.substr(8)) +
+                             "\nnon-zero data start: +2 (-26548198 assuming .scram)\n";
+  ScratchFolder folder;
+  const std::string path = folder.write_file("tiny.img", bytes);
+  const std::string too_many = READ_FAILURE + R"(error 24 (uncategorized): "Too many open files")";
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    StandardInput input;
+    StandardOutput output;
+    StandardError error;
+    bool reported;  // false: the run fails with the limit
+  };
+  const Case cases[] = {
+      {"limit 1, standard input closed", 1, StandardInput::closed, StandardOutput::captured,
+       StandardError::captured, true},
+      {"limit 3, standard input closed", 3, StandardInput::closed, StandardOutput::captured,
+       StandardError::captured, true},
+      {"limit 2, standard output closed", 2, StandardInput::empty_pipe, StandardOutput::closed,
+       StandardError::captured, false},
+      {"limit 3, standard error closed", 3, StandardInput::empty_pipe, StandardOutput::captured,
+       StandardError::closed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = run_tool({.arguments = {path},
+                                      .standard_input = c.input,
+                                      .standard_output = c.output,
+                                      .standard_error = c.error,
+                                      .descriptor_limit = c.limit});
+    if (c.reported) {
+      EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+      EXPECT_EQ(outcome.standard_output, report);
+      EXPECT_EQ(outcome.standard_error, "");
+    } else if (c.error == StandardError::captured) {
+      expect_failure(outcome, too_many);
+    } else {
+      EXPECT_EQ(outcome.exit_status, 101);
+      EXPECT_EQ(outcome.standard_output, "");
+    }
+    EXPECT_EQ(read_file(path), bytes);
+  }
+}
+
 #ifndef KORVASTEL_HASH_WINDOWS
 // The environment that preloads `library` into the tool, so that it stands in for functions of
 // the libraries the tool links.

@@ -36,12 +36,20 @@ void wait_until_ready(int descriptor, short events) {
 // own that took one of those numbers would stand in for the missing stream: the report would be
 // written into the input file, or the input read as standard input. So every descriptor the
 // tool opens is moved above them, and a standard stream that was closed stays closed.
+//
+// Under a descriptor limit of 3 or less there is no number above them to move to (the system
+// then calls the move invalid). The tool only opens when a file is named, and then never reads
+// standard input nor writes to descriptor 0: one that landed there is read where it is. On 1 or
+// 2 it would take the place of an output, so the open fails as the limit's own failure does.
 int above_standard_streams(int descriptor) {
   if (descriptor < 0 || descriptor > STANDARD_ERROR) {
     return descriptor;
   }
   const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STANDARD_ERROR + 1);
-  const int saved_errno = errno;
+  if (moved < 0 && descriptor == STANDARD_INPUT) {
+    return descriptor;
+  }
+  const int saved_errno = errno == EINVAL ? EMFILE : errno;
   ::close(descriptor);
   errno = saved_errno;
   return moved;
