@@ -311,6 +311,36 @@ TEST(Tool, OpensALongPathOneFolderAtATime) {
   }
 }
 
+TEST(Tool, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "the Windows tool hands a long path to the system whole; nothing is opened "
+                    "one folder at a time there";
+  }
+  if (TOOL_IS_EMULATED) {
+    GTEST_SKIP() << "the emulator holds descriptors of its own, which the process's descriptor "
+                    "folder lists, so the numbers that the walk's handles take are not known";
+  }
+  // The process's own descriptor folders list the walk's handles among its descriptors (3 and 4
+  // take turns on the way, one per folder); opened whole, the same paths meet no such
+  // descriptor. The long form must give the short form's answer, at the same place.
+  std::string steps;
+  for (int i = 0; i < 2100; ++i) {
+    steps += "./";
+  }
+  for (const std::string folder : {"/proc/self/fd/", "/proc/self/fdinfo/"}) {
+    for (const std::string number : {"3", "4"}) {
+      SCOPED_TRACE(folder + number);
+      ASSERT_GT((folder + steps + number).size(), static_cast<std::size_t>(PATH_MAX));
+      const Outcome whole = run_tool({.arguments = {folder + number}});
+      const Outcome in_steps = run_tool({.arguments = {folder + steps + number}});
+      expect_failure(whole, ERRORS.missing_file);
+      expect_failure(in_steps, ERRORS.missing_file);
+      // Refused at the open, not at a read of what the walk found.
+      EXPECT_EQ(failure_place(in_steps), failure_place(whole));
+    }
+  }
+}
+
 TEST(Tool, FailsWithTheFrameAndStatus101) {
   ScratchFolder folder;
   const std::string image_path = folder.write_file("image.bin", image().bytes);

@@ -70,6 +70,22 @@ int open_directory_at(int directory, const char* name) {
 
 constexpr int INPUT_OPEN_FLAGS = O_RDONLY | O_CLOEXEC | O_NOCTTY;
 
+// A folder of the process's descriptors (/proc/self/fd and the like) lists the walk's own handle
+// among them, where the same path opened whole meets no such descriptor. So before a name that is
+// the handle's number is looked up in it, the handle is moved to another number. Fails, with the
+// handle closed, when the descriptor limit leaves no other number.
+bool move_handle_off_name(int& directory, const std::string& name) {
+  if (directory == AT_FDCWD || name != std::to_string(directory)) {
+    return true;
+  }
+  const int moved = ::fcntl(directory, F_DUPFD_CLOEXEC, STANDARD_ERROR + 1);
+  const int saved_errno = errno == EINVAL ? EMFILE : errno;
+  ::close(directory);
+  directory = moved;
+  errno = saved_errno;
+  return moved >= 0;
+}
+
 // A path longer than the system takes in one call is opened one component at a time, each
 // relative to the folder before it, so that any path the file system can reach opens.
 int open_long_path(const std::string& path) {
@@ -92,6 +108,9 @@ int open_long_path(const std::string& path) {
     return -1;
   }
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    if (!move_handle_off_name(directory, components[i])) {
+      return -1;
+    }
     const int next = open_directory_at(directory, components[i].c_str());
     const int saved_errno = errno;
     if (directory != AT_FDCWD) {
@@ -102,6 +121,9 @@ int open_long_path(const std::string& path) {
       return -1;
     }
     directory = next;
+  }
+  if (!move_handle_off_name(directory, components.back())) {
+    return -1;
   }
   const int descriptor = open_at(directory, components.back().c_str(), INPUT_OPEN_FLAGS);
   const int saved_errno = errno;
