@@ -507,13 +507,17 @@ TEST(Tool, TakesDatagramsWholeOrFails) {
                              "\nnon-zero data start: +1000 (-26547200 assuming .scram)\n";
   struct Case {
     const char* what;
+    StandardInput socket;
     std::size_t datagram_size;
     std::string failure;  // empty: the report of every byte sent
   };
+  const std::string too_long = READ_FAILURE + R"(error 90 (uncategorized): "Message too long")";
   const Case cases[] = {
-      {"datagrams that fit the buffer", 100'000, ""},
-      {"a datagram longer than the buffer", 300'000,
-       READ_FAILURE + R"(error 90 (uncategorized): "Message too long")"},
+      {"datagrams that fit the buffer", StandardInput::datagram_socket, 100'000, ""},
+      {"a datagram longer than the buffer", StandardInput::datagram_socket, 300'000, too_long},
+      // Packets keep their boundaries as datagrams do, and a plain read cuts them the same way.
+      {"packets that fit the buffer", StandardInput::seqpacket_socket, 100'000, ""},
+      {"a packet longer than the buffer", StandardInput::seqpacket_socket, 300'000, too_long},
   };
   for (const Case& c : cases) {
     if (TOOL_IS_WINDOWS && !c.failure.empty()) {
@@ -522,9 +526,8 @@ TEST(Tool, TakesDatagramsWholeOrFails) {
       continue;
     }
     SCOPED_TRACE(c.what);
-    const Outcome outcome = run_tool({.standard_input = StandardInput::datagram_socket,
-                                      .input = bytes,
-                                      .datagram_size = c.datagram_size});
+    const Outcome outcome =
+        run_tool({.standard_input = c.socket, .input = bytes, .datagram_size = c.datagram_size});
     if (c.failure.empty()) {
       EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
       EXPECT_EQ(outcome.standard_output, report);
@@ -771,10 +774,21 @@ TEST(Tool, AFailedReportWriteIsTriedOnceMoreAtExit) {
   EXPECT_EQ(outcome.exit_status, 101);
   const std::string& report = image().expected_report;
   EXPECT_EQ(outcome.standard_output, report.substr(0, report.find('\n') + 1));
-  EXPECT_TRUE(outcome.standard_error.starts_with(
+  const std::string lead =
       "korvastel-hash: thread 'main' failed: failed printing to stdout: Input/output error (os "
-      "error 5), at src/report/"))
-      << outcome.standard_error;
+      "error 5), at src/report/";
+  EXPECT_TRUE(outcome.standard_error.starts_with(lead)) << outcome.standard_error;
+
+  // On one pipe for both streams: the diagnostic comes whole first, then the line put out as
+  // the tool ends.
+  const Outcome shared =
+      run_tool({.standard_input = StandardInput::pipe,
+                .input = image().bytes,
+                .standard_output = StandardOutput::shared_with_standard_error,
+                .environment = preloading(KORVASTEL_FAILING_FIRST_OUTPUT_WRITE)});
+  EXPECT_EQ(shared.exit_status, 101);
+  EXPECT_EQ(shared.standard_error,
+            outcome.standard_error + report.substr(0, report.find('\n') + 1));
 #endif
 }
 
