@@ -733,6 +733,8 @@ TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
       {"FIPS mode on, no entropy", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on, no entropy", stopped},
       // The same set-up with entropy: the stand-in itself lets a sound library start.
       {"FIPS mode on", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on", ""},
+      {"SHA-1 refused by the library", KORVASTEL_REFUSING_SHA1, "",
+       "the SHA-1 digest could not start: Invalid digest algorithm"},
   };
   for (const int error : unreadable_fips_setting) {
     cases.push_back({"FIPS setting unreadable: " + std::string(std::strerror(error)),
