@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +100,7 @@ struct SystemErrors {
   std::string output_read_only;  // a write to a standard output open for reading only
   std::string input_write_only;  // a read from a standard input open for writing only
   std::string over_size_limit;   // a write beyond the file-size limit
+  std::string socket_opened;     // a socket file named as the file
 };
 const SystemErrors ERRORS =
     TOOL_IS_WINDOWS
@@ -109,7 +112,8 @@ const SystemErrors ERRORS =
                        "failed printing to stdout: Pipe not connected. (os error 233)",
                        "",
                        "",
-                       "failed printing to stdout: General failure. (os error 31)"}
+                       "failed printing to stdout: General failure. (os error 31)",
+                       ""}
         : SystemErrors{READ_FAILURE + R"(error 2 (not found): "No such file or directory")",
                        READ_FAILURE + R"(error 2 (not found): "No such file or directory")",
                        READ_FAILURE + R"(error 21 (is a directory): "Is a directory")",
@@ -118,7 +122,8 @@ const SystemErrors ERRORS =
                        "failed printing to stdout: Broken pipe (os error 32)",
                        "failed printing to stdout: Bad file descriptor (os error 9)",
                        READ_FAILURE + R"(error 9 (uncategorized): "Bad file descriptor")",
-                       "failed printing to stdout: File too large (os error 27)"};
+                       "failed printing to stdout: File too large (os error 27)",
+                       READ_FAILURE + R"(error 6 (no such device): "No such device or address")"};
 
 // True when `text` is "src/", a path of lowercase letters, digits, '_' and '/', ".cpp", then
 // ":N:M".
@@ -341,12 +346,28 @@ TEST(Tool, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
   }
 }
 
+// Leaves a socket file at `path`, as a program that binds a local socket does; it stays behind
+// when the socket is closed.
+void make_socket_file(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(socket, 0);
+  EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+      << std::strerror(errno);
+  ::close(socket);
+}
+
 TEST(Tool, FailsWithTheFrameAndStatus101) {
   ScratchFolder folder;
   const std::string image_path = folder.write_file("image.bin", image().bytes);
   const std::string odd_path = folder.write_file("odd.bin", "abcde");
   const std::string zero_path = folder.write_file("zero.bin", std::string(2352, '\0'));
   const std::string empty_path = folder.write_file("empty.bin", "");
+  const std::string socket_path = folder.path() + "/bound.socket";
+  make_socket_file(socket_path);
 
   struct Case {
     const char* what;
@@ -367,6 +388,7 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
        {.arguments = {tool_path(folder.path() + "/missing/x.bin")}},
        ERRORS.missing_folder},
       {"a folder as the path", {.arguments = {tool_path(folder.path())}}, ERRORS.folder_opened},
+      {"a socket file as the path", {.arguments = {tool_path(socket_path)}}, ERRORS.socket_opened},
       {"a file's length not a multiple of 4",
        {.arguments = {tool_path(odd_path)}},
        "the input length is not a multiple of 4: 4 != 5"},
