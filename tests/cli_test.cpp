@@ -334,10 +334,13 @@ TEST(Tool, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
   }
   for (const std::string folder : {"/proc/self/fd/", "/proc/self/fdinfo/"}) {
     for (const std::string number : {"3", "4"}) {
-      SCOPED_TRACE(folder + number);
-      ASSERT_GT((folder + steps + number).size(), static_cast<std::size_t>(PATH_MAX));
-      const Outcome whole = run_tool({.arguments = {folder + number}});
-      const Outcome in_steps = run_tool({.arguments = {folder + steps + number}});
+      const std::string short_form = folder + number;
+      std::string long_form = folder;
+      long_form.append(steps).append(number);
+      SCOPED_TRACE(short_form);
+      ASSERT_GT(long_form.size(), static_cast<std::size_t>(PATH_MAX));
+      const Outcome whole = run_tool({.arguments = {short_form}});
+      const Outcome in_steps = run_tool({.arguments = {long_form}});
       expect_failure(whole, ERRORS.missing_file);
       expect_failure(in_steps, ERRORS.missing_file);
       // Refused at the open, not at a read of what the walk found.
