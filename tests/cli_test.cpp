@@ -655,6 +655,10 @@ TEST(Tool, StartsItsDigestLibraryBeforeTheInputTakesTheLastDescriptor) {
 }
 
 TEST(Tool, UnderADescriptorLimitOfThreeOrLessTheInputIsReadOrTheLimitNamed) {
+#ifdef KORVASTEL_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer needs descriptors of its own as the tool starts, beyond such "
+                  "a limit (it fails or spins there before the tool's code runs)";
+#endif
   if (TOOL_IS_WINDOWS || TOOL_IS_EMULATED) {
     GTEST_SKIP() << "Wine and the emulator need descriptors of their own beyond such a limit";
   }
@@ -769,6 +773,16 @@ TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
     SCOPED_TRACE(c.what);
     auto environment = preloading(c.library);
     environment.emplace_back("KORVASTEL_TEST_FIPS_SETTING", c.fips_setting);
+#ifdef KORVASTEL_SANITIZED
+    if (c.failure == stopped) {
+      // What the library allocated in the set-up it gave up on is left for the process's end.
+      for (auto& [name, value] : environment) {
+        if (name == "ASAN_OPTIONS") {
+          value += ":detect_leaks=0";
+        }
+      }
+    }
+#endif
     Outcome outcome = run_tool({.arguments = {path}, .environment = environment});
     if (c.failure.empty()) {
       EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
