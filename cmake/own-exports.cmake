@@ -1,7 +1,7 @@
 # Writes the module-definition file that the Windows program is linked with: it exports every
-# function of the tool's own namespace defined in the given archives, and nothing else, so that
-# the trace of calls can name the tool's functions without the .exe exporting the C and C++
-# runtimes or libgcrypt.
+# function of the tool's own namespace defined in the given archives, and `main`, which calls
+# them, and nothing else, so that the trace of calls can name the tool's functions without the
+# .exe exporting the C and C++ runtimes or libgcrypt.
 # Usage: cmake -DNM=<nm> -DOUTPUT=<file.def> -P own-exports.cmake ARCHIVE...
 # The archives are the arguments after the script's own path.
 set(archives)
@@ -33,5 +33,7 @@ list(SORT names)
 if(NOT names)
   message(FATAL_ERROR "own-exports.cmake: no function of the tool's namespace in ${archives}")
 endif()
+# The entry point is the program's own too, and the outermost frame of the tool's in every trace.
+list(APPEND names main)
 list(JOIN names "\n  " exports)
 file(WRITE "${OUTPUT}" "EXPORTS\n  ${exports}\n")

@@ -29,6 +29,13 @@ namespace {
   ::operator delete(memory);
 }
 
+// The read buffer is an array: operator new[] has to end the same way.
+[[maybe_unused]] void allocate_with_operator_new_array(std::size_t size) {
+  without_core_file();
+  void* memory = ::operator new[](size);
+  ::operator delete[](memory);
+}
+
 // Every allocation of the library goes through the handler that the tool gives it at its start.
 [[maybe_unused]] void allocate_in_the_digest_library(std::size_t size) {
   without_core_file();
@@ -58,9 +65,18 @@ TEST(AllocationFailure, NamesTheRequestedSizeAndFailsFast) {
 #endif
   const std::string message = "^memory allocation of " + std::to_string(impossible) +
                               " bytes failed\n" + emulator_report + "$";
-  EXPECT_EXIT(allocate_with_operator_new(impossible), failed_fast, message) << "operator new";
-  EXPECT_EXIT(allocate_in_the_digest_library(impossible), failed_fast, message)
-      << "the digest library";
+  struct Case {
+    const char* what;
+    void (*allocate)(std::size_t);
+  };
+  const Case cases[] = {
+      {"operator new", allocate_with_operator_new},
+      {"operator new[]", allocate_with_operator_new_array},
+      {"the digest library", allocate_in_the_digest_library},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(c.allocate(impossible), failed_fast, message) << c.what;
+  }
 #endif
 }
 

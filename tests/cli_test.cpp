@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +100,7 @@ struct SystemErrors {
   std::string output_read_only;  // a write to a standard output open for reading only
   std::string input_write_only;  // a read from a standard input open for writing only
   std::string over_size_limit;   // a write beyond the file-size limit
+  std::string socket_opened;     // a socket file named as the file
 };
 const SystemErrors ERRORS =
     TOOL_IS_WINDOWS
@@ -109,7 +112,8 @@ const SystemErrors ERRORS =
                        "failed printing to stdout: Pipe not connected. (os error 233)",
                        "",
                        "",
-                       "failed printing to stdout: General failure. (os error 31)"}
+                       "failed printing to stdout: General failure. (os error 31)",
+                       ""}
         : SystemErrors{READ_FAILURE + R"(error 2 (not found): "No such file or directory")",
                        READ_FAILURE + R"(error 2 (not found): "No such file or directory")",
                        READ_FAILURE + R"(error 21 (is a directory): "Is a directory")",
@@ -118,7 +122,8 @@ const SystemErrors ERRORS =
                        "failed printing to stdout: Broken pipe (os error 32)",
                        "failed printing to stdout: Bad file descriptor (os error 9)",
                        READ_FAILURE + R"(error 9 (uncategorized): "Bad file descriptor")",
-                       "failed printing to stdout: File too large (os error 27)"};
+                       "failed printing to stdout: File too large (os error 27)",
+                       READ_FAILURE + R"(error 6 (no such device): "No such device or address")"};
 
 // True when `text` is "src/", a path of lowercase letters, digits, '_' and '/', ".cpp", then
 // ":N:M".
@@ -311,12 +316,61 @@ TEST(Tool, OpensALongPathOneFolderAtATime) {
   }
 }
 
+TEST(Tool, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "the Windows tool hands a long path to the system whole; nothing is opened "
+                    "one folder at a time there";
+  }
+  if (TOOL_IS_EMULATED) {
+    GTEST_SKIP() << "the emulator holds descriptors of its own, which the process's descriptor "
+                    "folder lists, so the numbers that the walk's handles take are not known";
+  }
+  // The process's own descriptor folders list the walk's handles among its descriptors (3 and 4
+  // take turns on the way, one per folder); opened whole, the same paths meet no such
+  // descriptor. The long form must give the short form's answer, at the same place.
+  std::string steps;
+  for (int i = 0; i < 2100; ++i) {
+    steps += "./";
+  }
+  for (const std::string folder : {"/proc/self/fd/", "/proc/self/fdinfo/"}) {
+    for (const std::string number : {"3", "4"}) {
+      const std::string short_form = folder + number;
+      std::string long_form = folder;
+      long_form.append(steps).append(number);
+      SCOPED_TRACE(short_form);
+      ASSERT_GT(long_form.size(), static_cast<std::size_t>(PATH_MAX));
+      const Outcome whole = run_tool({.arguments = {short_form}});
+      const Outcome in_steps = run_tool({.arguments = {long_form}});
+      expect_failure(whole, ERRORS.missing_file);
+      expect_failure(in_steps, ERRORS.missing_file);
+      // Refused at the open, not at a read of what the walk found.
+      EXPECT_EQ(failure_place(in_steps), failure_place(whole));
+    }
+  }
+}
+
+// Leaves a socket file at `path`, as a program that binds a local socket does; it stays behind
+// when the socket is closed.
+void make_socket_file(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(socket, 0);
+  EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+      << std::strerror(errno);
+  ::close(socket);
+}
+
 TEST(Tool, FailsWithTheFrameAndStatus101) {
   ScratchFolder folder;
   const std::string image_path = folder.write_file("image.bin", image().bytes);
   const std::string odd_path = folder.write_file("odd.bin", "abcde");
   const std::string zero_path = folder.write_file("zero.bin", std::string(2352, '\0'));
   const std::string empty_path = folder.write_file("empty.bin", "");
+  const std::string socket_path = folder.path() + "/bound.socket";
+  make_socket_file(socket_path);
 
   struct Case {
     const char* what;
@@ -337,6 +391,7 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
        {.arguments = {tool_path(folder.path() + "/missing/x.bin")}},
        ERRORS.missing_folder},
       {"a folder as the path", {.arguments = {tool_path(folder.path())}}, ERRORS.folder_opened},
+      {"a socket file as the path", {.arguments = {tool_path(socket_path)}}, ERRORS.socket_opened},
       {"a file's length not a multiple of 4",
        {.arguments = {tool_path(odd_path)}},
        "the input length is not a multiple of 4: 4 != 5"},
@@ -477,13 +532,17 @@ TEST(Tool, TakesDatagramsWholeOrFails) {
                              "\nnon-zero data start: +1000 (-26547200 assuming .scram)\n";
   struct Case {
     const char* what;
+    StandardInput socket;
     std::size_t datagram_size;
     std::string failure;  // empty: the report of every byte sent
   };
+  const std::string too_long = READ_FAILURE + R"(error 90 (uncategorized): "Message too long")";
   const Case cases[] = {
-      {"datagrams that fit the buffer", 100'000, ""},
-      {"a datagram longer than the buffer", 300'000,
-       READ_FAILURE + R"(error 90 (uncategorized): "Message too long")"},
+      {"datagrams that fit the buffer", StandardInput::datagram_socket, 100'000, ""},
+      {"a datagram longer than the buffer", StandardInput::datagram_socket, 300'000, too_long},
+      // Packets keep their boundaries as datagrams do, and a plain read cuts them the same way.
+      {"packets that fit the buffer", StandardInput::seqpacket_socket, 100'000, ""},
+      {"a packet longer than the buffer", StandardInput::seqpacket_socket, 300'000, too_long},
   };
   for (const Case& c : cases) {
     if (TOOL_IS_WINDOWS && !c.failure.empty()) {
@@ -492,9 +551,8 @@ TEST(Tool, TakesDatagramsWholeOrFails) {
       continue;
     }
     SCOPED_TRACE(c.what);
-    const Outcome outcome = run_tool({.standard_input = StandardInput::datagram_socket,
-                                      .input = bytes,
-                                      .datagram_size = c.datagram_size});
+    const Outcome outcome =
+        run_tool({.standard_input = c.socket, .input = bytes, .datagram_size = c.datagram_size});
     if (c.failure.empty()) {
       EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
       EXPECT_EQ(outcome.standard_output, report);
@@ -596,6 +654,62 @@ TEST(Tool, StartsItsDigestLibraryBeforeTheInputTakesTheLastDescriptor) {
   }
 }
 
+TEST(Tool, UnderADescriptorLimitOfThreeOrLessTheInputIsReadOrTheLimitNamed) {
+#ifdef KORVASTEL_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer needs descriptors of its own as the tool starts, beyond such "
+                  "a limit (it fails or spins there before the tool's code runs)";
+#endif
+  if (TOOL_IS_WINDOWS || TOOL_IS_EMULATED) {
+    GTEST_SKIP() << "Wine and the emulator need descriptors of their own beyond such a limit";
+  }
+  // No descriptor above the standard streams is allowed, so the named file lands on the lowest
+  // closed stream and cannot be moved above them. On a closed standard input it is read there;
+  // in a closed output's place it must fail with the limit, not take the stream's place.
+  const std::string bytes("\0\0\0\0\0\0\0\0\x01\0\0\0", 12);
+  const std::string report = DIGEST_LINE_PREFIX + sha1_hex(bytes.substr(8)) +
+                             "\nnon-zero data start: +2 (-26548198 assuming .scram)\n";
+  ScratchFolder folder;
+  const std::string path = folder.write_file("tiny.img", bytes);
+  const std::string too_many = READ_FAILURE + R"(error 24 (uncategorized): "Too many open files")";
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    StandardInput input;
+    StandardOutput output;
+    StandardError error;
+    bool reported;  // false: the run fails with the limit
+  };
+  const Case cases[] = {
+      {"limit 1, standard input closed", 1, StandardInput::closed, StandardOutput::captured,
+       StandardError::captured, true},
+      {"limit 3, standard input closed", 3, StandardInput::closed, StandardOutput::captured,
+       StandardError::captured, true},
+      {"limit 2, standard output closed", 2, StandardInput::empty_pipe, StandardOutput::closed,
+       StandardError::captured, false},
+      {"limit 3, standard error closed", 3, StandardInput::empty_pipe, StandardOutput::captured,
+       StandardError::closed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = run_tool({.arguments = {path},
+                                      .standard_input = c.input,
+                                      .standard_output = c.output,
+                                      .standard_error = c.error,
+                                      .descriptor_limit = c.limit});
+    if (c.reported) {
+      EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+      EXPECT_EQ(outcome.standard_output, report);
+      EXPECT_EQ(outcome.standard_error, "");
+    } else if (c.error == StandardError::captured) {
+      expect_failure(outcome, too_many);
+    } else {
+      EXPECT_EQ(outcome.exit_status, 101);
+      EXPECT_EQ(outcome.standard_output, "");
+    }
+    EXPECT_EQ(read_file(path), bytes);
+  }
+}
+
 #ifndef KORVASTEL_HASH_WINDOWS
 // The environment that preloads `library` into the tool, so that it stands in for functions of
 // the libraries the tool links.
@@ -629,10 +743,61 @@ TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
 #ifndef KORVASTEL_HASH_WINDOWS
   ScratchFolder folder;
   const std::string path = folder.write_file("image.bin", image().bytes);
-  expect_failure(
-      run_tool({.arguments = {path}, .environment = preloading(KORVASTEL_REFUSING_GCRYPT_VERSION)}),
-      "the SHA-1 library could not start: it is older than version " GCRYPT_VERSION
-      ", which the tool was built with");
+  // The library's set-up ends the process itself on these; whatever it writes first, the run
+  // must end with the tool's frame.
+  const std::string stopped = "the SHA-1 library could not start: it stopped in its own set-up";
+  // What opening the FIPS setting may meet; the library lets only a missing or forbidden file
+  // pass.
+  const int unreadable_fips_setting[] = {ENFILE, EMFILE, EIO, EPERM, ENOMEM};
+  struct Case {
+    std::string what;
+    const char* library;
+    std::string fips_setting;
+    std::string failure;  // empty: the run reports the image
+  };
+  std::vector<Case> cases{
+      {"an older library", KORVASTEL_REFUSING_GCRYPT_VERSION, "",
+       "the SHA-1 library could not start: it is older than version " GCRYPT_VERSION
+       ", which the tool was built with"},
+      {"FIPS mode on, no entropy", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on, no entropy", stopped},
+      // The same set-up with entropy: the stand-in itself lets a sound library start.
+      {"FIPS mode on", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on", ""},
+      {"SHA-1 refused by the library", KORVASTEL_REFUSING_SHA1, "",
+       "the SHA-1 digest could not start: Invalid digest algorithm"},
+  };
+  for (const int error : unreadable_fips_setting) {
+    cases.push_back({"FIPS setting unreadable: " + std::string(std::strerror(error)),
+                     KORVASTEL_TROUBLED_LIBRARY_SET_UP, std::to_string(error), stopped});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto environment = preloading(c.library);
+    environment.emplace_back("KORVASTEL_TEST_FIPS_SETTING", c.fips_setting);
+#ifdef KORVASTEL_SANITIZED
+    if (c.failure == stopped) {
+      // What the library allocated in the set-up it gave up on is left for the process's end.
+      for (auto& [name, value] : environment) {
+        if (name == "ASAN_OPTIONS") {
+          value += ":detect_leaks=0";
+        }
+      }
+    }
+#endif
+    Outcome outcome = run_tool({.arguments = {path}, .environment = environment});
+    if (c.failure.empty()) {
+      EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+      EXPECT_EQ(outcome.standard_output, image().expected_report);
+      continue;
+    }
+    // The library's own words, if any, come before the frame, which is whole.
+    const std::size_t frame = outcome.standard_error.find("korvastel-hash: thread 'main' failed: ");
+    if (frame == std::string::npos) {
+      ADD_FAILURE() << "no frame: " << outcome.standard_error;
+      continue;
+    }
+    outcome.standard_error.erase(0, frame);
+    expect_failure(outcome, c.failure);
+  }
 #endif
 }
 
@@ -650,10 +815,21 @@ TEST(Tool, AFailedReportWriteIsTriedOnceMoreAtExit) {
   EXPECT_EQ(outcome.exit_status, 101);
   const std::string& report = image().expected_report;
   EXPECT_EQ(outcome.standard_output, report.substr(0, report.find('\n') + 1));
-  EXPECT_TRUE(outcome.standard_error.starts_with(
+  const std::string lead =
       "korvastel-hash: thread 'main' failed: failed printing to stdout: Input/output error (os "
-      "error 5), at src/report/"))
-      << outcome.standard_error;
+      "error 5), at src/report/";
+  EXPECT_TRUE(outcome.standard_error.starts_with(lead)) << outcome.standard_error;
+
+  // On one pipe for both streams: the diagnostic comes whole first, then the line put out as
+  // the tool ends.
+  const Outcome shared =
+      run_tool({.standard_input = StandardInput::pipe,
+                .input = image().bytes,
+                .standard_output = StandardOutput::shared_with_standard_error,
+                .environment = preloading(KORVASTEL_FAILING_FIRST_OUTPUT_WRITE)});
+  EXPECT_EQ(shared.exit_status, 101);
+  EXPECT_EQ(shared.standard_error,
+            outcome.standard_error + report.substr(0, report.find('\n') + 1));
 #endif
 }
 

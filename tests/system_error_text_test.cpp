@@ -36,7 +36,10 @@ TEST(SystemErrorReport, GivesTheNumberItsCategoryAndTheSystemsTextQuoted) {
       {ENAMETOOLONG, "invalid filename"},
       {ELOOP, "filesystem loop"},
       {EMFILE, "uncategorized"},
-      {4000, "uncategorized"},  // a number the system has no name for
+      {ENXIO, "no such device"},              // a socket file named as the input
+      {EINVAL, "invalid input"},              // a /proc file that refuses to be opened for reading
+      {ESTALE, "stale network file handle"},  // a file removed on the server of a network share
+      {4000, "uncategorized"},                // a number the system has no name for
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

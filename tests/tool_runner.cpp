@@ -276,9 +276,9 @@ struct ChildSetup {
   ::_exit(0);
 }
 
-// Queues `bytes` in datagrams of at most `size` bytes, then shuts `reader` for reading: a
-// datagram socket has no end of its own when its peer closes. All is queued before the tool
-// starts, so a tool that stops reading early cannot leave the harness waiting to send.
+// Queues `bytes` in messages (datagrams or packets) of at most `size` bytes, then shuts `reader`
+// for reading: a datagram socket has no end of its own when its peer closes. All is queued before
+// the tool starts, so a tool that stops reading early cannot leave the harness waiting to send.
 void queue_datagrams(int writer, int reader, std::string_view bytes, std::size_t size) {
   const int buffer = 1 << 20;  // the system caps it; room for a few datagrams over 256 KiB
   ::setsockopt(writer, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
@@ -357,6 +357,11 @@ Outcome run_tool(const Invocation& invocation) {
     case StandardOutput::closed: break;
     case StandardOutput::full_device: output = open_or_throw("/dev/full", O_WRONLY); break;
     case StandardOutput::pipe_without_reader: output = make_pipe().write_end; break;
+    case StandardOutput::shared_with_standard_error:
+      if (invocation.standard_error != StandardError::captured) {
+        throw std::runtime_error("test harness: standard output can share only a captured error");
+      }
+      break;
   }
 
   Descriptor input;
@@ -380,9 +385,12 @@ Outcome run_tool(const Invocation& invocation) {
       input = open_or_throw(capture.path() + "/stdin", O_WRONLY | O_CREAT);
       break;
     case StandardInput::closed: break;
-    case StandardInput::datagram_socket: {
+    case StandardInput::datagram_socket:
+    case StandardInput::seqpacket_socket: {
+      const int type =
+          invocation.standard_input == StandardInput::datagram_socket ? SOCK_DGRAM : SOCK_SEQPACKET;
       int ends[2];
-      if (::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, ends) != 0) {
+      if (::socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, ends) != 0) {
         throw std::runtime_error("test harness: socketpair failed");
       }
       input = Descriptor(ends[0]);
@@ -392,7 +400,10 @@ Outcome run_tool(const Invocation& invocation) {
     }
   }
 
-  ChildSetup setup{input.get(), output.get(), error_pipe.write_end.get(), -1, std::nullopt};
+  const bool shared_output =
+      invocation.standard_output == StandardOutput::shared_with_standard_error;
+  ChildSetup setup{input.get(), shared_output ? error_pipe.write_end.get() : output.get(),
+                   error_pipe.write_end.get(), -1, std::nullopt};
   if (invocation.as_unprivileged_user && ::geteuid() == 0) {
     const passwd* nobody = ::getpwnam("nobody");
     if (nobody == nullptr) {

@@ -24,6 +24,8 @@ enum class StandardInput {
   // An AF_UNIX datagram socket: `input` goes in datagrams of `datagram_size` bytes (the last
   // may be shorter), then the socket is shut for reading, so the tool meets its end.
   datagram_socket,
+  // The same through an AF_UNIX sequenced-packet socket, which keeps message boundaries too.
+  seqpacket_socket,
 };
 
 enum class StandardOutput {
@@ -32,6 +34,9 @@ enum class StandardOutput {
   closed,       // descriptor 1 closed
   full_device,  // /dev/full
   pipe_without_reader,
+  // Standard error's own pipe: both streams go into one, in the order written, and the test gets
+  // them in `standard_error` (standard error must be captured).
+  shared_with_standard_error,
 };
 
 enum class StandardError {
@@ -61,7 +66,7 @@ struct Invocation {
   // A FIFO that a helper child opens for writing and writes `input` into, as a program at the
   // other end would. The helper is ended with the run, whether or not the tool opened the FIFO.
   std::string fifo_to_feed;
-  std::size_t datagram_size = 0;
+  std::size_t datagram_size = 0;  // the message size of either socket
 };
 
 struct Outcome {

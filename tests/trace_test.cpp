@@ -135,6 +135,7 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
     std::getline(lines, line);  // the trace's heading
     int frames = 0;
     int tool_frames = 0;
+    bool main_named = false;
     while (std::getline(lines, line)) {
       const std::optional<TraceFrame> frame = parse_trace_frame(line);
       ASSERT_TRUE(frame) << line;
@@ -147,6 +148,7 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
         continue;
       }
       ++tool_frames;
+      main_named = main_named || frame->function == "main";
       const std::string function = function_at(functions, frame->offset);
       if (!frame->function.empty()) {
         EXPECT_EQ(frame->function, function) << line;
@@ -155,6 +157,8 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
       }
     }
     EXPECT_GE(tool_frames, 3) << outcome.standard_error;
+    // The outermost of the tool's own frames, which a reader looks for first.
+    EXPECT_TRUE(main_named) << outcome.standard_error;
   }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reads the built Windows program's headers and resources: it must load no DLL beyond the
 # system's own (the toolchain's runtimes and libgcrypt are linked in); export the tool's own
-# functions, which the trace of calls names, and nothing of the C and C++ runtimes or of
+# functions and main, which the trace of calls names, and nothing of the C and C++ runtimes or of
 # libgcrypt; and carry version information for VERSION and a well-formed application manifest.
 # Usage: windows_exe_test.sh EXE VERSION LICENSE
 set -euo pipefail
@@ -28,11 +28,13 @@ echo "imports: $(tr '\n' ' ' <<<"$imports")"
 exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$headers" |
   awk 'NR > 1 && NF { print $NF }')
 [[ -n $exports ]] || fail "$exe exports nothing: the trace of calls could not name its functions"
-# Names nested in the namespace `korvastel`, const and reference-qualified members included.
-foreign=$(grep -Ev '^_ZN[KVRO]*9korvastel' <<<"$exports" || true)
+# Names nested in the namespace `korvastel`, const and reference-qualified members included, and
+# the program's entry point.
+foreign=$(grep -Ev '^(_ZN[KVRO]*9korvastel|main$)' <<<"$exports" || true)
 [[ -z $foreign ]] || fail "$exe exports functions that are not the tool's own: $foreign"
 grep -q '^_ZN9korvastel3runE' <<<"$exports" || fail "$exe does not export korvastel::run"
-echo "exports: $(wc -l <<<"$exports") functions of the tool's own namespace"
+grep -qx 'main' <<<"$exports" || fail "$exe does not export main"
+echo "exports: $(wc -l <<<"$exports") functions of the tool's own namespace and main"
 
 # The version information: its strings, read as "NAME", "VALUE" lines of UTF-16 text.
 version_strings=$(wrestool --extract --raw --type=16 "$exe" | strings --encoding=l)

@@ -8,6 +8,7 @@
 
 #include "base/fatal_failure.h"
 #include "korvastel_hash/sha1.h"
+#include "platform/abort_catch.h"
 #include "platform/out_of_memory.h"
 
 namespace korvastel {
@@ -23,26 +24,46 @@ void* allocate(std::size_t size) {
   return memory;
 }
 
+// The library sets itself up at the first call made to it, whichever that is, before any handler
+// of ours can be in place: gcry_set_allocation_handler() itself runs that set-up first. The set-up
+// reads the system's FIPS setting, creates a lock and allocates, and in FIPS mode tests itself,
+// which needs the system's entropy; most of its failures there call abort() directly, and the
+// rest reach its fatal-error handler only outside FIPS mode. So the calls that set it up run
+// where an abort() is caught and becomes the tool's own failure, after whatever the library has
+// written. Once the allocation handler is in place, memory that runs out ends the tool as
+// anywhere else. The tool keeps no secrets, so it needs none of the library's secure memory.
+bool version_too_old = false;
+
+void set_up_library() {
+  gcry_set_allocation_handler(allocate, nullptr, nullptr, nullptr, nullptr);
+  if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
+    version_too_old = true;
+    return;
+  }
+  gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+  gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+}
+
+// Why the library cannot be used, or empty when it is ready. A library whose set-up failed is
+// half set up and is never called again.
+std::string start_library() {
+  if (!platform::returns_without_abort(set_up_library)) {
+    return "the SHA-1 library could not start: it stopped in its own set-up";
+  }
+  if (version_too_old) {
+    return "the SHA-1 library could not start: it is older than version " +
+           std::string(GCRYPT_VERSION) + ", which the tool was built with";
+  }
+  return {};
+}
+
 }  // namespace
 
-// The library must be told once that the program is done setting it up. The tool keeps no
-// secrets, so it needs none of the library's secure memory. What fails in the library's own
-// start-up (its FIPS setting unreadable, its lock not created) ends the process with abort(),
-// without calling a fatal-error handler, so no handler could turn it into the tool's failure:
-// starting before the input is opened keeps the one such failure a run can meet, a descriptor
-// limit, away.
 void start_sha1() {
-  static const bool started = [] {
-    gcry_set_allocation_handler(allocate, nullptr, nullptr, nullptr, nullptr);
-    if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
-      throw FatalFailure("the SHA-1 library could not start: it is older than version " +
-                         std::string(GCRYPT_VERSION) + ", which the tool was built with");
-    }
-    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    return true;
-  }();
-  static_cast<void>(started);
+  static const std::string failure = start_library();
+  if (!failure.empty()) {
+    throw FatalFailure(failure);
+  }
 }
 
 struct Sha1::State {

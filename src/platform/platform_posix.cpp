@@ -36,12 +36,20 @@ void wait_until_ready(int descriptor, short events) {
 // own that took one of those numbers would stand in for the missing stream: the report would be
 // written into the input file, or the input read as standard input. So every descriptor the
 // tool opens is moved above them, and a standard stream that was closed stays closed.
+//
+// Under a descriptor limit of 3 or less there is no number above them to move to (the system
+// then calls the move invalid). The tool only opens when a file is named, and then never reads
+// standard input nor writes to descriptor 0: one that landed there is read where it is. On 1 or
+// 2 it would take the place of an output, so the open fails as the limit's own failure does.
 int above_standard_streams(int descriptor) {
   if (descriptor < 0 || descriptor > STANDARD_ERROR) {
     return descriptor;
   }
   const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STANDARD_ERROR + 1);
-  const int saved_errno = errno;
+  if (moved < 0 && descriptor == STANDARD_INPUT) {
+    return descriptor;
+  }
+  const int saved_errno = errno == EINVAL ? EMFILE : errno;
   ::close(descriptor);
   errno = saved_errno;
   return moved;
@@ -61,6 +69,22 @@ int open_directory_at(int directory, const char* name) {
 }
 
 constexpr int INPUT_OPEN_FLAGS = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+
+// A folder of the process's descriptors (/proc/self/fd and the like) lists the walk's own handle
+// among them, where the same path opened whole meets no such descriptor. So before a name that is
+// the handle's number is looked up in it, the handle is moved to another number. Fails, with the
+// handle closed, when the descriptor limit leaves no other number.
+bool move_handle_off_name(int& directory, const std::string& name) {
+  if (directory == AT_FDCWD || name != std::to_string(directory)) {
+    return true;
+  }
+  const int moved = ::fcntl(directory, F_DUPFD_CLOEXEC, STANDARD_ERROR + 1);
+  const int saved_errno = errno == EINVAL ? EMFILE : errno;
+  ::close(directory);
+  directory = moved;
+  errno = saved_errno;
+  return moved >= 0;
+}
 
 // A path longer than the system takes in one call is opened one component at a time, each
 // relative to the folder before it, so that any path the file system can reach opens.
@@ -84,6 +108,9 @@ int open_long_path(const std::string& path) {
     return -1;
   }
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    if (!move_handle_off_name(directory, components[i])) {
+      return -1;
+    }
     const int next = open_directory_at(directory, components[i].c_str());
     const int saved_errno = errno;
     if (directory != AT_FDCWD) {
@@ -94,6 +121,9 @@ int open_long_path(const std::string& path) {
       return -1;
     }
     directory = next;
+  }
+  if (!move_handle_off_name(directory, components.back())) {
+    return -1;
   }
   const int descriptor = open_at(directory, components.back().c_str(), INPUT_OPEN_FLAGS);
   const int saved_errno = errno;
@@ -250,6 +280,8 @@ void write_standard_error(std::string_view text) {
 
 void fail_fast(std::string_view message) {
   write_standard_error(message);
+  // A handler that catches a library's abort() must not catch the tool's own end.
+  std::signal(SIGABRT, SIG_DFL);
   std::abort();
 }
 

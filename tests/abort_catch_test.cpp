@@ -1,0 +1,72 @@
+#include "platform/abort_catch.h"
+
+#include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace korvastel::platform {
+namespace {
+
+int calls_made = 0;
+
+void returns() {
+  ++calls_made;
+}
+
+void aborts() {
+  ++calls_made;
+  std::abort();
+}
+
+// The ends below are meant: no core file of them belongs anywhere.
+void without_core_file() {
+#ifndef _WIN32
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+#endif
+}
+
+TEST(AbortCatch, AnAbortInTheCallLeavesTheProcessRunning) {
+  calls_made = 0;
+  EXPECT_TRUE(returns_without_abort(returns));
+  EXPECT_FALSE(returns_without_abort(aborts));
+  // Caught again after a first catch: the jump back leaves the signal unblocked.
+  EXPECT_FALSE(returns_without_abort(aborts));
+  EXPECT_TRUE(returns_without_abort(returns));
+  EXPECT_EQ(calls_made, 4);
+}
+
+#ifdef _WIN32
+const auto ENDED_FAST = ::testing::ExitedWithCode(static_cast<int>(0xC0000409));
+// The C runtime's abort() ends the process with status 3 when nothing catches it.
+const auto ABORTED = ::testing::ExitedWithCode(3);
+#else
+const auto ENDED_FAST = ::testing::KilledBySignal(SIGABRT);
+const auto ABORTED = ::testing::KilledBySignal(SIGABRT);
+#endif
+
+TEST(AbortCatch, CatchesNothingOutsideTheCallNorTheProgramsOwnEnd) {
+  // The handler the program had before is back once the call is over.
+  EXPECT_EXIT(
+      {
+        without_core_file();
+        returns_without_abort(aborts);
+        std::abort();
+      },
+      ABORTED, "");
+  EXPECT_EXIT(
+      {
+        without_core_file();
+        returns_without_abort([] { fail_fast("the program's own end\n"); });
+      },
+      ENDED_FAST, "^the program's own end\n");
+}
+
+}  // namespace
+}  // namespace korvastel::platform
