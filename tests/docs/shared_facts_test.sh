@@ -41,7 +41,7 @@ stands_in() {
 echo "== the messages: the guide's list, in the manual page and the tool's sources"
 messages=$(awk '/^The messages:$/ { on = 1; next } /^When memory runs out/ { on = 0 }
   on && /^    [^ ]/ { sub(/^    /, ""); print }' <<<"$guide_text")
-[[ $(wc -l <<<"$messages") -eq 5 ]] || fail "the guide lists these messages:"$'\n'"$messages"
+[[ $(wc -l <<<"$messages") -eq 6 ]] || fail "the guide lists these messages:"$'\n'"$messages"
 while IFS= read -r message; do
   fixed=${message%%<*}
   stands_in "$fixed" manual
