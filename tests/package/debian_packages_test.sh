@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Holds the built Debian packages to Debian's rules: lintian, pedantic and informational tags
+# included, on every .changes given (each architecture's packages, their debug symbols and the
+# source package), then the hardening of the tool in the packages of this machine's architecture.
+# Usage: debian_packages_test.sh CHANGES...
+set -euo pipefail
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+(($# > 0)) || fail "usage: $0 CHANGES..."
+command -v lintian >/dev/null || fail "lintian is not installed (Debian package: lintian)"
+command -v hardening-check >/dev/null ||
+  fail "hardening-check is not installed (Debian package: devscripts)"
+
+native=$(dpkg --print-architecture)
+native_debs=()
+for changes in "$@"; do
+  [[ -f $changes ]] || fail "no such file: $changes"
+  # Not one tag, not even the pedantic and informational ones.
+  tags=$(lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes" 2>&1) ||
+    fail "lintian found problems in $changes: $tags"
+  [[ -z $tags ]] || fail "lintian tags $changes: $tags"
+  echo "lintian: no tag for $changes"
+  while read -r _ _ name; do
+    [[ $name == korvastel-hash_*_"$native".deb ]] && native_debs+=("$(dirname "$changes")/$name")
+  done < <(sed -n '/^Files:/,/^[^ ]/p' "$changes" | grep '^ ')
+done
+
+# Every hardening check the platform can give. Debian 12's C start files (Scrt1.o) carry no
+# control-flow protection mark, and a program linked with them gets none, whatever its own code.
+start_files=$(gcc -print-file-name=Scrt1.o)
+without_cf=()
+readelf -n "$start_files" | grep -q 'x86 feature: IBT, SHSTK' || without_cf=(--nocfprotection)
+for deb in "${native_debs[@]}"; do
+  scratch=$(mktemp -d)
+  dpkg-deb --extract "$deb" "$scratch"
+  hardening-check "${without_cf[@]}" "$scratch/usr/bin/korvastel-hash" ||
+    fail "hardening-check finds the tool in $deb unprotected"
+  rm -rf "$scratch"
+done
+((${#native_debs[@]} > 0)) || echo "no $native packages among them: hardening not checked"
