@@ -18,11 +18,12 @@ native_debs=()
 for changes in "$@"; do
   [[ -f $changes ]] || fail "no such file: $changes"
   # Not one tag, not even the pedantic and informational ones.
-  tags=$(lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes" 2>&1) ||
+  tags=$(lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes" \
+    2>/dev/null) ||
     fail "lintian found problems in $changes: $tags"
   [[ -z $tags ]] || fail "lintian tags $changes: $tags"
   echo "lintian: no tag for $changes"
-  while read -r _ _ name; do
+  while read -r _ _ _ _ name; do
     [[ $name == korvastel-hash_*_"$native".deb ]] && native_debs+=("$(dirname "$changes")/$name")
   done < <(sed -n '/^Files:/,/^[^ ]/p' "$changes" | grep '^ ')
 done
