@@ -34,7 +34,7 @@ const std::string TOOL_MODULE = TOOL_IS_WINDOWS ? "korvastel-hash.exe" : KORVAST
 // The file that holds the tool's full symbol table: the tool itself, or for a stripped tool (as
 // the Debian package installs it) its separate debug file, found by the tool's build ID.
 std::string symbol_file() {
-  const std::string tool = KORVASTEL_HASH_EXE;
+  std::string tool = KORVASTEL_HASH_EXE;
   if (TOOL_IS_WINDOWS ||
       output_of("nm '" + tool + "' 2>&1").find("no symbols") == std::string::npos) {
     return tool;
