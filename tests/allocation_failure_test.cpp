@@ -44,9 +44,10 @@ TEST(AllocationFailure, NamesTheRequestedSizeAndFailsFast) {
                   "returns the null pointer that the replacement acts on";
 #else
   // Larger than any object may be on any system, 32-bit ones included, so the allocation fails
-  // without first using up the machine.
-  const std::size_t impossible =
-      static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) + 1;
+  // without first using up the machine. Read through a volatile, so that the compiler does not
+  // see the constant in the calls and warn that it is too large.
+  volatile const std::size_t largest_object = std::numeric_limits<std::ptrdiff_t>::max();
+  const std::size_t impossible = largest_object + 1;
 #ifdef _WIN32
   const auto failed_fast = ::testing::ExitedWithCode(static_cast<int>(0xC0000409));
 #else

@@ -176,7 +176,9 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
       if (!frame->function.empty()) {
         EXPECT_EQ(frame->function, function) << line;
       } else if (!TOOL_IS_WINDOWS) {
-        EXPECT_TRUE(function.starts_with("korvastel::")) << line << ": " << function;
+        // Or the entry point of the C start files, which some systems' (s390x) do not export.
+        EXPECT_TRUE(function.starts_with("korvastel::") || function == "_start")
+            << line << ": " << function;
       }
     }
     EXPECT_GE(tool_frames, 3) << outcome.standard_error;
