@@ -1,9 +1,10 @@
 # Installation layout and the packages built from it with CPack.
 #
-# Linux: `cmake --install` gives bin/korvastel-hash, share/man/man1/korvastel-hash.1.gz and
-# the user's guide (user-guide.txt.gz), the example scripts (examples/), changelog.gz and the
-# licence under share/doc/korvastel-hash; CPack turns that into a .deb (installed under /usr, its
-# shared-library dependencies declared) and a .tar.gz.
+# Linux: `cmake --install` gives bin/korvastel-hash, share/man/man1/korvastel-hash.1 and the
+# user's guide (user-guide.txt), the example script (examples/), changelog and the licence under
+# share/doc/korvastel-hash; CPack packs that into a .tar.gz, and debian/ builds the Debian
+# packages from the same install (dh_auto_install), whose debhelper steps compress, strip and
+# split off the debug symbols.
 # Windows: the .exe, the user's guide as README.txt, the example script, the licence and the
 # third-party notices side by side, packed as a .zip.
 
@@ -55,35 +56,14 @@ else()
                      VERBATIM)
   # The manual page carries the release's version and date (cmake/release_from_changelog.cmake).
   configure_file(doc/korvastel-hash.1.in ${CMAKE_CURRENT_BINARY_DIR}/docs/korvastel-hash.1 @ONLY)
-  # Debian installs manual pages, changelogs and any documentation over 4 KB as `gzip -9n`
-  # output: the best compression, and no file name or time stamp in the header, so the same text
-  # always packs to the same bytes.
-  find_program(KORVASTEL_GZIP gzip REQUIRED)
-  set(compressed_doc_files)
-  foreach(doc ${CMAKE_CURRENT_BINARY_DIR}/docs/korvastel-hash.1
-              ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog ${KORVASTEL_USER_GUIDE})
-    cmake_path(GET doc FILENAME name)
-    set(copy ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/${name})
-    add_custom_command(
-      OUTPUT ${copy}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${doc} ${copy}
-      COMMAND ${KORVASTEL_GZIP} -9nf ${copy}
-      DEPENDS ${doc}
-      COMMENT "Compressing ${name}"
-      VERBATIM)
-    list(APPEND compressed_doc_files ${copy}.gz)
-  endforeach()
-  add_custom_target(compressed_docs ALL DEPENDS ${compressed_doc_files})
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/korvastel-hash.1.gz
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/docs/korvastel-hash.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/changelog.gz
-                ${CMAKE_CURRENT_BINARY_DIR}/compressed-docs/user-guide.txt.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES debian/changelog ${KORVASTEL_USER_GUIDE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Run as `sh korvastel-hash-list.sh`, the way the guide shows: documentation is not executable.
   install(FILES doc/examples/korvastel-hash-list.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   # Debian keeps a package's licence in its doc folder under this name.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-  set(CPACK_GENERATOR DEB TGZ)
+  set(CPACK_GENERATOR TGZ)
 endif()
 
 set(CPACK_PACKAGE_NAME korvastel-hash)
@@ -108,35 +88,6 @@ set(CPACK_KORVASTEL_RELEASE_EPOCH ${KORVASTEL_RELEASE_EPOCH})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_per_generator.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/reproducible_packages.cmake)
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# cmake/project_identity.cmake
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KORVASTEL_CONTACT}")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KORVASTEL_HOMEPAGE}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps turns the shared libraries the binary really loads into Depends (libc6,
-# libgcrypt20, libstdc++6, libgcc-s1).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# CPack would ask dpkg for the architecture of the machine that packs; a cross-built tool is for
-# the architecture of its compiler's target.
-if(CMAKE_CROSSCOMPILING AND NOT WIN32)
-  execute_process(
-    COMMAND dpkg-architecture --host-type ${CMAKE_LIBRARY_ARCHITECTURE} --query DEB_HOST_ARCH
-    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
-    ERROR_VARIABLE architecture_warnings RESULT_VARIABLE architecture_unknown)
-  if(architecture_unknown OR NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-    message(FATAL_ERROR "dpkg-architecture (package dpkg-dev) could not name the Debian "
-                        "architecture of ${CMAKE_LIBRARY_ARCHITECTURE}: ${architecture_warnings}")
-  endif()
-endif()
-# The debug information goes into korvastel-hash-dbgsym_<version>_<arch>.ddeb, as Debian's own
-# packaging does; the .deb's tool keeps a link to it (.gnu_debuglink) and its build ID.
-if(KORVASTEL_DEBUG_SYMBOLS_PACKAGE AND NOT WIN32)
-  set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-  # Both come from one source, which lets lintian check them together.
-  set(CPACK_DEBIAN_PACKAGE_SOURCE korvastel-hash)
-endif()
-
 # CPack's own source package (cpack --config CPackSourceConfig.cmake) packs the source folder as
 # it is; the builds and the repository stay out. The source_tarball target below is the release's.
 set(CPACK_SOURCE_GENERATOR TGZ)
@@ -158,33 +109,24 @@ if(Git_FOUND AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
     VERBATIM)
 endif()
 
-# Checks the .deb that cpack built, then builds the tool from the source tarball and compares
-# the packages: `cmake --workflow --preset package` builds, packs, then tests.
-option(KORVASTEL_PACKAGE_TESTS "Test the built packages (run cpack before ctest)" OFF)
-if(KORVASTEL_PACKAGE_TESTS AND NOT WIN32)
+# Builds the tool from the source tarball and compares the archives with this build's:
+# `cmake --workflow --preset package` builds, packs, then tests.
+option(KORVASTEL_PACKAGE_TESTS "Test the built archives (run cpack before ctest)" OFF)
+# The package preset's build of a clone is compared with the same preset's build of the tarball:
+# the same folder within the sources, since the build's paths are relative to them.
+if(KORVASTEL_PACKAGE_TESTS AND NOT WIN32 AND TARGET source_tarball
+   AND CMAKE_BINARY_DIR STREQUAL "${CMAKE_SOURCE_DIR}/build/package")
   enable_testing()
-  # The tool of a cross-build runs under the build's emulator, and its dependencies are read with
-  # the build's own objdump.
-  add_test(NAME installed_package
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/installed_package_test.sh
-                   ${CPACK_PACKAGE_DIRECTORY} ${PROJECT_VERSION} ${CMAKE_OBJDUMP}
-                   ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set_tests_properties(installed_package PROPERTIES LABELS package)
-  # The package preset's build of a clone is compared with the same preset's build of the
-  # tarball: the same folder within the sources, since the build's paths are relative to them.
-  if(TARGET source_tarball AND CMAKE_BINARY_DIR STREQUAL "${CMAKE_SOURCE_DIR}/build/package")
-    add_test(NAME make_source_tarball
-             COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target source_tarball)
-    set_tests_properties(make_source_tarball PROPERTIES FIXTURES_SETUP source_tarball)
-    cmake_path(RELATIVE_PATH CPACK_PACKAGE_DIRECTORY BASE_DIRECTORY ${CMAKE_BINARY_DIR}
-               OUTPUT_VARIABLE packages)
-    add_test(NAME build_from_source_tarball
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/source_tarball_test.sh
-                     ${KORVASTEL_SOURCE_TARBALL} ${PROJECT_VERSION} ${CMAKE_CURRENT_SOURCE_DIR}
-                     package ${CMAKE_BINARY_DIR}
-                     "${packages}/${CPACK_PACKAGE_NAME}*_${PROJECT_VERSION}_*.*deb"
-                     "${packages}/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-*.tar.gz")
-    set_tests_properties(build_from_source_tarball PROPERTIES
-      LABELS package FIXTURES_REQUIRED source_tarball)
-  endif()
+  add_test(NAME make_source_tarball
+           COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target source_tarball)
+  set_tests_properties(make_source_tarball PROPERTIES FIXTURES_SETUP source_tarball)
+  cmake_path(RELATIVE_PATH CPACK_PACKAGE_DIRECTORY BASE_DIRECTORY ${CMAKE_BINARY_DIR}
+             OUTPUT_VARIABLE packages)
+  add_test(NAME build_from_source_tarball
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/source_tarball_test.sh
+                   ${KORVASTEL_SOURCE_TARBALL} ${PROJECT_VERSION} ${CMAKE_CURRENT_SOURCE_DIR}
+                   package ${CMAKE_BINARY_DIR}
+                   "${packages}/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-*.tar.gz")
+  set_tests_properties(build_from_source_tarball PROPERTIES
+    LABELS package FIXTURES_REQUIRED source_tarball)
 endif()

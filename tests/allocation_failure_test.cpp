@@ -7,7 +7,9 @@
 #endif
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -48,8 +50,11 @@ TEST(AllocationFailure, NamesTheRequestedSizeAndFailsFast) {
   GTEST_SKIP() << "AddressSanitizer's allocator reports an impossible request itself and never "
                   "returns the null pointer that the replacement acts on";
 #else
-  // More than any system grants, so the allocation fails without first using up the machine.
-  const std::size_t impossible = std::size_t{1} << 62;
+  // Larger than any object may be on any system, 32-bit ones included, so the allocation fails
+  // without first using up the machine. Read through a volatile, so that the compiler does not
+  // see the constant in the calls and warn that it is too large.
+  volatile const std::size_t largest_object = std::numeric_limits<std::ptrdiff_t>::max();
+  const std::size_t impossible = largest_object + 1;
 #ifdef _WIN32
   const auto failed_fast = ::testing::ExitedWithCode(static_cast<int>(0xC0000409));
 #else

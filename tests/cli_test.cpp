@@ -868,19 +868,21 @@ std::string report_of_span(const std::string& first, std::uint64_t zero_count,
 }
 
 TEST(Tool, HashesAnImageLargerThan4GiB) {
-  // Byte counts, sample indices and the digest's message length all pass 2^32 here; on Windows
-  // the system's digest also takes more than it could in one update.
+  // The data lie past 4 GiB, behind a zero lead-in that the tool skips without digesting it: a
+  // build without large-file support (32-bit systems) cannot open or read such a file, and a
+  // byte or sample count of 32 bits would put the data elsewhere. The hasher's own counts past
+  // 2^32 are tested in process, where feeding them costs no reads.
   const std::uint64_t size = (std::uint64_t{4} << 30) + 16;
   const std::string first = "\x01\x02\x03\x04";
   const std::string last = "\x05\x06\x07\x08";
   ScratchFolder folder;
   const std::string path = folder.path() + "/large.img";
-  write_sparse_image(path, size, {{4, first}, {size - 8, last}});
+  write_sparse_image(path, size, {{size - 12, first}, {size - 4, last}});
   const Outcome outcome = run_tool({.arguments = {tool_path(path)}});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
   EXPECT_EQ(outcome.standard_output,
-            report_of_span(first, size - 16, last,
-                           "non-zero data start: +1 (-26548199 assuming .scram)\n"));
+            report_of_span(first, 4, last,
+                           "non-zero data start: +1073741825 (+1047193625 assuming .scram)\n"));
 }
 
 TEST(Tool, HashesAnImageLargerThanTheMemoryItMayUse) {

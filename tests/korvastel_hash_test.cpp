@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,38 @@ TEST(KorvastelHash, RejectsBadLengthBeforeLookingForDataAndInputsWithoutData) {
                 c.message);
     }
   }
+}
+
+// Feeds `count` zero bytes as a read loop would, from one buffer of zeros, so that a lead-in of
+// gigabytes costs only the hasher's scan of it.
+void feed_zeros(KorvastelHasher& hasher, std::uint64_t count) {
+  static const Bytes buffer = zeros(std::size_t{16} << 20);
+  for (std::uint64_t left = count; left > 0;) {
+    const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+    hasher.feed(std::span(buffer).first(piece));
+    left -= piece;
+  }
+}
+
+TEST(KorvastelHash, CountsAZeroLeadInPast4GiB) {
+  // The counts of bytes and samples are 64 bits wide on every system: on a 32-bit one, counts in
+  // size_t would wrap here and name the wrong first sample and the wrong lengths.
+  const std::uint64_t lead_in = (std::uint64_t{4} << 30) + 8;
+  const Bytes data = bytes_of({1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8});
+  KorvastelHasher hasher;
+  feed_zeros(hasher, lead_in);
+  hasher.feed(data);
+  feed_zeros(hasher, 4096);
+  const KorvastelResult result = std::move(hasher).finish();
+  EXPECT_EQ(result.first_sample, lead_in / 4);
+  EXPECT_EQ(result.digest, sha1_of(data));
+
+  EXPECT_EQ(failure_message([&] {
+              KorvastelHasher cut_short;
+              feed_zeros(cut_short, lead_in + 3);
+              std::move(cut_short).finish();
+            }),
+            "the input length is not a multiple of 4: 4294967304 != 4294967307");
 }
 
 }  // namespace

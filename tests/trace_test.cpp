@@ -31,14 +31,34 @@ std::string output_of(const std::string& command) {
 // The module name the trace gives the tool.
 const std::string TOOL_MODULE = TOOL_IS_WINDOWS ? "korvastel-hash.exe" : KORVASTEL_HASH_EXE;
 
+// The file that holds the tool's full symbol table: the tool itself, or for a stripped tool (as
+// the Debian package installs it) its separate debug file, found by the tool's build ID.
+std::string symbol_file() {
+  std::string tool = KORVASTEL_HASH_EXE;
+  if (TOOL_IS_WINDOWS ||
+      output_of("nm '" + tool + "' 2>&1").find("no symbols") == std::string::npos) {
+    return tool;
+  }
+  std::istringstream notes(output_of("readelf -n '" + tool + "'"));
+  std::string word;
+  while (notes >> word && word != "ID:") {
+  }
+  std::string build_id;
+  notes >> build_id;
+  EXPECT_GT(build_id.size(), 2U) << tool << " is stripped and has no build ID";
+  return build_id.size() > 2 ? "/usr/lib/debug/.build-id/" + build_id.substr(0, 2) + "/" +
+                                   build_id.substr(2) + ".debug"
+                             : tool;
+}
+
 // The tool's functions by the offset within it at which each starts, from its symbol table
 // (the release build has no debug information), static functions and the parts moved out of line
 // included. On Windows the symbols' addresses are offsets added to the image base, the lowest
 // address of the .exe's code.
 std::map<std::uint64_t, std::string> tool_functions() {
   const std::string binary_tools = TOOL_IS_WINDOWS ? "x86_64-w64-mingw32-" : "";
-  std::istringstream symbols(
-      output_of(binary_tools + "nm -C --defined-only '" + std::string(KORVASTEL_HASH_EXE) + "'"));
+  const std::string symbols_of = symbol_file();
+  std::istringstream symbols(output_of(binary_tools + "nm -C --defined-only '" + symbols_of + "'"));
   std::uint64_t image_base = 0;
   if (TOOL_IS_WINDOWS) {
     std::istringstream header(
@@ -52,11 +72,16 @@ std::map<std::uint64_t, std::string> tool_functions() {
   std::map<std::uint64_t, std::string> functions;
   std::string line;
   while (std::getline(symbols, line)) {
-    // ADDRESS TYPE NAME; a name that starts with a dot is a section's or a local label's.
-    if (line.size() > 20 && (line[17] == 'T' || line[17] == 't') && line[19] != '.') {
-      functions[std::stoull(line.substr(0, 16), nullptr, 16) - image_base] = line.substr(19);
+    // ADDRESS TYPE NAME, the address as wide as the tool's (8 digits for a 32-bit one); a name
+    // that starts with a dot is a section's or a local label's.
+    const std::size_t type = line.find(' ') + 1;
+    if (type > 1 && line.size() > type + 2 && (line[type] == 'T' || line[type] == 't') &&
+        line[type + 1] == ' ' && line[type + 2] != '.') {
+      functions[std::stoull(line.substr(0, type - 1), nullptr, 16) - image_base] =
+          line.substr(type + 2);
     }
   }
+  EXPECT_FALSE(functions.empty()) << "no function symbols in " << symbols_of;
   return functions;
 }
 
@@ -153,7 +178,9 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
       if (!frame->function.empty()) {
         EXPECT_EQ(frame->function, function) << line;
       } else if (!TOOL_IS_WINDOWS) {
-        EXPECT_TRUE(function.starts_with("korvastel::")) << line << ": " << function;
+        // Or the entry point of the C start files, which some systems' (s390x) do not export.
+        EXPECT_TRUE(function.starts_with("korvastel::") || function == "_start")
+            << line << ": " << function;
       }
     }
     EXPECT_GE(tool_frames, 3) << outcome.standard_error;
