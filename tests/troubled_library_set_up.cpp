@@ -2,6 +2,9 @@
 // the test's environment chooses. KORVASTEL_TEST_FIPS_SETTING is an error number, with which
 // opening the system's FIPS setting then fails, or "on", which makes the setting read as FIPS
 // mode, or "on, no entropy", which also leaves the system without entropy to give.
+// Both names are stood in for, whichever the library calls; with 64-bit file offsets asked for,
+// the C library's header would make `fopen` another name for fopen64.
+#undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 
 #include <cerrno>
