@@ -37,21 +37,35 @@ void wait_until_ready(int descriptor, short events) {
 // written into the input file, or the input read as standard input. So every descriptor the
 // tool opens is moved above them, and a standard stream that was closed stays closed.
 //
-// Under a descriptor limit of 3 or less there is no number above them to move to (the system
-// then calls the move invalid). The tool only opens when a file is named, and then never reads
-// standard input nor writes to descriptor 0: one that landed there is read where it is. On 1 or
-// 2 it would take the place of an output, so the open fails as the limit's own failure does.
+// A copy of a descriptor at the lowest free number above them, or -1 with errno set. Under a
+// descriptor limit of 3 or less there is no such number and the system calls the request
+// invalid: it is the limit's own failure, too many open files.
+int copy_above_standard_streams(int descriptor) {
+  const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STANDARD_ERROR + 1);
+  if (copy < 0 && errno == EINVAL) {
+    errno = EMFILE;
+  }
+  return copy;
+}
+
+void close_keeping_errno(int descriptor) {
+  const int saved_errno = errno;
+  ::close(descriptor);
+  errno = saved_errno;
+}
+
+// The tool only opens when a file is named, and then never reads standard input nor writes to
+// descriptor 0: one that landed there and cannot move is read where it is. On 1 or 2 it would take
+// the place of an output, so the open fails as the limit's own failure does.
 int above_standard_streams(int descriptor) {
   if (descriptor < 0 || descriptor > STANDARD_ERROR) {
     return descriptor;
   }
-  const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STANDARD_ERROR + 1);
+  const int moved = copy_above_standard_streams(descriptor);
   if (moved < 0 && descriptor == STANDARD_INPUT) {
     return descriptor;
   }
-  const int saved_errno = errno == EINVAL ? EMFILE : errno;
-  ::close(descriptor);
-  errno = saved_errno;
+  close_keeping_errno(descriptor);
   return moved;
 }
 
@@ -78,11 +92,9 @@ bool move_handle_off_name(int& directory, const std::string& name) {
   if (directory == AT_FDCWD || name != std::to_string(directory)) {
     return true;
   }
-  const int moved = ::fcntl(directory, F_DUPFD_CLOEXEC, STANDARD_ERROR + 1);
-  const int saved_errno = errno == EINVAL ? EMFILE : errno;
-  ::close(directory);
+  const int moved = copy_above_standard_streams(directory);
+  close_keeping_errno(directory);
   directory = moved;
-  errno = saved_errno;
   return moved >= 0;
 }
 
