@@ -16,7 +16,7 @@ TEST(SystemErrorReport, GivesTheNumberItsCategoryAndTheSystemsTextQuoted) {
   // Windows numbers its errors its own way; errno values mean other things there. What it can
   // show here is the form used when the system has no text for a number.
   constexpr platform::ErrorCode WITHOUT_TEXT = 0x2000'0001;  // a number no message table holds
-  EXPECT_EQ(system_error_report(WITHOUT_TEXT),
+  EXPECT_EQ(read_error_message(WITHOUT_TEXT),
             "could not read the input: error 536870913 (uncategorized): FormatMessageW() "
             "returned error 317");
 #else
@@ -43,9 +43,9 @@ TEST(SystemErrorReport, GivesTheNumberItsCategoryAndTheSystemsTextQuoted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(system_error_report(c.code), "could not read the input: error " +
-                                               std::to_string(c.code) + " (" + c.category +
-                                               "): \"" + std::strerror(c.code) + '"');
+    EXPECT_EQ(read_error_message(c.code), "could not read the input: error " +
+                                              std::to_string(c.code) + " (" + c.category + "): \"" +
+                                              std::strerror(c.code) + '"');
   }
 #endif
 }
@@ -54,14 +54,14 @@ TEST(SystemErrorReport, GivesTheNumberItsCategoryAndTheSystemsTextQuoted) {
 // A failed write is described in the other form. Linux has a text for every number, so only
 // Windows can show what stands in for a missing one.
 TEST(ErrorDescription, GivesTheNumberAndWhyThereIsNoTextWhenTheSystemHasNone) {
-  EXPECT_EQ(error_description(0x2000'0001),
+  EXPECT_EQ(write_error_description(0x2000'0001),
             "OS Error 536870913 (FormatMessageW() returned error 317)");
 }
 #endif
 
 TEST(SystemErrorReport, ConsoleTextThatIsNotUtf16IsInvalidData) {
   // Only a Windows console can produce this failure; its report is fixed here on every system.
-  EXPECT_EQ(invalid_data_report(platform::UNPAIRED_SURROGATE_TEXT),
+  EXPECT_EQ(read_invalid_data_message(platform::UNPAIRED_SURROGATE_TEXT),
             "could not read the input: invalid data: \"Windows stdin in console mode does not "
             "support non-UTF-16 input; encountered unpaired surrogate\"");
 }
