@@ -19,11 +19,9 @@ void feed_input(platform::InputSource& source, KorvastelHasher& hasher) {
   for (;;) {
     const platform::InputSource::ReadOutcome outcome = source.read(room);
     if (outcome.error != 0) {
-      source.close();
       throw FatalFailure(read_error_message(outcome.error));
     }
     if (!outcome.invalid_data_description.empty()) {
-      source.close();
       throw FatalFailure(read_invalid_data_message(outcome.invalid_data_description));
     }
     if (outcome.count == 0) {

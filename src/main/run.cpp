@@ -19,6 +19,8 @@ constexpr int FATAL_FAILURE_STATUS = 101;
 int run(const std::vector<platform::NativeString>& arguments) {
   try {
     start_sha1();
+    // Held inside the try: a failure's unwinding closes the input before the diagnostic is
+    // written.
     platform::InputSource input = open_input(arguments);
     KorvastelHasher hasher;
     feed_input(input, hasher);
