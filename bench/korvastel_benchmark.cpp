@@ -1,7 +1,7 @@
 // Throughput of the hash core as the tool drives it: pieces of one read buffer's size, still in the
-// cache when the hasher reads them; the searches through long zero lead-ins and lead-outs; and, for
-// choosing the buffer's size, reads from a file in memory into buffers of several sizes, each
-// piece fed to the hasher.
+// cache when the hasher reads them; the searches through long zero lead-ins and lead-outs; and the
+// tool's own read loop over a file in memory, at the read buffer's size this build has
+// (bench/buffer_sizes builds one per size to choose it).
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,12 +10,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "base/fatal_failure.h"
 #include "korvastel_hash/korvastel_hash.h"
 #include "korvastel_hash/sample_search.h"
 #include "korvastel_hash/sha1.h"
+#include "main/feed_input.h"
+#include "platform/platform.h"
 
 namespace korvastel {
 namespace {
@@ -126,16 +131,16 @@ void HasherDigestsHeldZeroRun(benchmark::State& state) {
 BENCHMARK(HasherDigestsHeldZeroRun)->Arg(4)->MinTime(1);
 
 // A file whose pages are all in memory, as a page-cached image is: an anonymous memory file of
-// 256 MiB of pattern bytes, written once.
+// pattern bytes, written once.
+constexpr std::size_t MEMORY_FILE_SIZE = 256 * MiB;
 int memory_file_of_pattern_bytes() {
   static const int descriptor = [] {
-    constexpr std::size_t FILE_SIZE = 256 * MiB;
     const int file = memfd_create("korvastel-benchmark-image", MFD_CLOEXEC);
     if (file < 0) {
       std::abort();
     }
     const std::vector<std::byte> chunk = pattern_bytes(MiB);
-    for (std::size_t written = 0; written < FILE_SIZE; written += chunk.size()) {
+    for (std::size_t written = 0; written < MEMORY_FILE_SIZE; written += chunk.size()) {
       if (write(file, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) {
         std::abort();
       }
@@ -145,42 +150,31 @@ int memory_file_of_pattern_bytes() {
   return descriptor;
 }
 
-// What the tool does with a cached file, without its start-up: read() into one buffer of the
-// given size and feed each piece to the hasher. Compares buffer sizes: a larger buffer takes fewer
-// system calls, a smaller one stays in a nearer cache between the kernel's copy and the digest.
+// What the tool does with a cached file, without its start-up: its own open and read loop, one
+// read buffer of the build's size, each piece fed to the hasher. The file is opened afresh each
+// time through its name under /proc, so every pass reads it from the start.
 void ReadAndHashCachedFile(benchmark::State& state) {
-  const int file = memory_file_of_pattern_bytes();
-  const std::size_t buffer_size = static_cast<std::size_t>(state.range(0)) * KiB;
-  std::vector<std::byte> buffer(buffer_size);
+  const std::string path = "/proc/self/fd/" + std::to_string(memory_file_of_pattern_bytes());
   std::size_t total = 0;
   for (auto _ : state) {
-    KorvastelHasher hasher;
-    off_t offset = 0;
-    for (;;) {
-      const ssize_t count = pread(file, buffer.data(), buffer.size(), offset);
-      if (count < 0) {
-        state.SkipWithError("pread failed");
-        return;
-      }
-      if (count == 0) {
-        break;
-      }
-      hasher.feed(std::span(buffer).first(static_cast<std::size_t>(count)));
-      offset += count;
+    auto opened = platform::InputSource::open_file(path);
+    if (std::holds_alternative<platform::ErrorCode>(opened)) {
+      state.SkipWithError("the file in memory could not be opened");
+      return;
     }
-    total += static_cast<std::size_t>(offset);
+    KorvastelHasher hasher;
+    try {
+      feed_input(std::get<platform::InputSource>(opened), hasher);
+    } catch (const FatalFailure& failure) {
+      state.SkipWithError(failure.message().c_str());
+      return;
+    }
+    total += MEMORY_FILE_SIZE;
     benchmark::DoNotOptimize(std::move(hasher).finish());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(total));
 }
-BENCHMARK(ReadAndHashCachedFile)
-    ->Arg(64)
-    ->Arg(128)
-    ->Arg(256)
-    ->Arg(512)
-    ->Arg(1024)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1);
+BENCHMARK(ReadAndHashCachedFile)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 }  // namespace korvastel

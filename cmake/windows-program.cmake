@@ -4,7 +4,7 @@
 
 # The tool's own functions only, not the C and C++ runtimes' or libgcrypt's: a module-definition
 # file lists those of its namespace, found in the layers' archives.
-set(layers korvastel_platform korvastel_base korvastel_hash korvastel_report korvastel_driver)
+set(layers korvastel_platform korvastel_base korvastel_hash korvastel_report korvastel_main)
 set(layer_archives)
 foreach(layer IN LISTS layers)
   list(APPEND layer_archives $<TARGET_FILE:${layer}>)

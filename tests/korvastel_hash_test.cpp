@@ -62,6 +62,12 @@ std::vector<Chunking> chunkings_of(std::size_t length) {
   return chunkings;
 }
 
+KorvastelResult hash_in_one_piece(std::span<const std::byte> input) {
+  KorvastelHasher hasher;
+  hasher.feed(input);
+  return std::move(hasher).finish();
+}
+
 Sha1Digest sha1_of(std::span<const std::byte> bytes) {
   Sha1 sha1;
   sha1.update(bytes);
@@ -148,7 +154,6 @@ TEST(KorvastelHash, DigestsExactlyTheSpanBetweenNonZeroSamplesHoweverTheInputIsC
     if (!c.digest.empty()) {
       ASSERT_EQ(lowercase_hex(span_digest), c.digest);
     }
-    EXPECT_EQ(compute_korvastel_hash(input).digest, span_digest);
     for (const Chunking& chunking : chunkings_of(input.size())) {
       SCOPED_TRACE(chunking.what);
       KorvastelHasher hasher;
@@ -165,7 +170,7 @@ TEST(KorvastelHash, EveryPositionOfEveryBlockIsSeen) {
   for (std::size_t offset = 0; offset < 256; ++offset) {
     Bytes input = zeros(256);
     input[offset] = std::byte{0x01};
-    const KorvastelResult result = compute_korvastel_hash(input);
+    const KorvastelResult result = hash_in_one_piece(input);
     ASSERT_EQ(result.first_sample, offset / 4) << "offset " << offset;
     ASSERT_EQ(result.digest, sha1_of(std::span(input).subspan(offset / 4 * 4, 4)))
         << "offset " << offset;

@@ -6,7 +6,7 @@ namespace {
 constexpr std::string_view READ_LEAD_IN = "could not read the input: ";
 }
 
-std::string system_error_report(platform::ErrorCode code) {
+std::string read_error_message(platform::ErrorCode code) {
   const platform::SystemMessage message = platform::system_message(code);
   std::string report = std::string(READ_LEAD_IN) + "error " + std::to_string(code) + " (" +
                        std::string(platform::error_category(code)) + "): ";
@@ -18,11 +18,11 @@ std::string system_error_report(platform::ErrorCode code) {
   return report;
 }
 
-std::string invalid_data_report(std::string_view description) {
+std::string read_invalid_data_message(std::string_view description) {
   return std::string(READ_LEAD_IN) + "invalid data: \"" + std::string(description) + '"';
 }
 
-std::string error_description(platform::ErrorCode code) {
+std::string write_error_description(platform::ErrorCode code) {
   const platform::SystemMessage message = platform::system_message(code);
   if (!message.found) {
     return "OS Error " + std::to_string(code) + " (" + message.text + ")";

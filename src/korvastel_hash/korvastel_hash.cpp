@@ -75,10 +75,4 @@ KorvastelResult KorvastelHasher::finish() && {
   return KorvastelResult{std::move(sha1_).finish(), *first_sample_};
 }
 
-KorvastelResult compute_korvastel_hash(std::span<const std::byte> input) {
-  KorvastelHasher hasher;
-  hasher.feed(input);
-  return std::move(hasher).finish();
-}
-
 }  // namespace korvastel

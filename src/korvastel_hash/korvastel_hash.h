@@ -40,7 +40,4 @@ private:
   std::size_t split_sample_size_ = 0;  // bytes of a sample whose rest is still to come
 };
 
-// Feeds `input` in one piece and finishes.
-KorvastelResult compute_korvastel_hash(std::span<const std::byte> input);
-
 }  // namespace korvastel

@@ -2,7 +2,6 @@
 // instructions where it has them.
 #include <gcrypt.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,15 +14,6 @@ namespace korvastel {
 
 namespace {
 
-// The library's own allocations end the process the same way as the tool's when memory runs out.
-void* allocate(std::size_t size) {
-  void* memory = std::malloc(size == 0 ? 1 : size);
-  if (memory == nullptr) {
-    platform::fail_out_of_memory(size);
-  }
-  return memory;
-}
-
 // The library sets itself up at the first call made to it, whichever that is, before any handler
 // of ours can be in place: gcry_set_allocation_handler() itself runs that set-up first. The set-up
 // reads the system's FIPS setting, creates a lock and allocates, and in FIPS mode tests itself,
@@ -35,7 +25,9 @@ void* allocate(std::size_t size) {
 bool version_too_old = false;
 
 void set_up_library() {
-  gcry_set_allocation_handler(allocate, nullptr, nullptr, nullptr, nullptr);
+  // The library's own allocations end the process the same way as the tool's when memory runs
+  // out.
+  gcry_set_allocation_handler(platform::allocate_or_fail, nullptr, nullptr, nullptr, nullptr);
   if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
     version_too_old = true;
     return;

@@ -6,10 +6,7 @@
 #include "platform/out_of_memory.h"
 
 void* operator new(std::size_t size) {
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-    return memory;
-  }
-  korvastel::platform::fail_out_of_memory(size);
+  return korvastel::platform::allocate_or_fail(size);
 }
 
 void* operator new[](std::size_t size) {

@@ -16,7 +16,7 @@ platform::InputSource open_input(const std::vector<platform::NativeString>& argu
   }
   auto opened = platform::InputSource::open_file(arguments[1]);
   if (const auto* error = std::get_if<platform::ErrorCode>(&opened)) {
-    throw FatalFailure(system_error_report(*error));
+    throw FatalFailure(read_error_message(*error));
   }
   return std::move(std::get<platform::InputSource>(opened));
 }

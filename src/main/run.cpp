@@ -3,8 +3,8 @@
 #include "base/fatal_failure.h"
 #include "korvastel_hash/korvastel_hash.h"
 #include "main/failure_diagnostic.h"
+#include "main/feed_input.h"
 #include "main/open_input.h"
-#include "main/read_input.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "report/report_channel.h"
@@ -19,6 +19,8 @@ constexpr int FATAL_FAILURE_STATUS = 101;
 int run(const std::vector<platform::NativeString>& arguments) {
   try {
     start_sha1();
+    // Held inside the try: a failure's unwinding closes the input before the diagnostic is
+    // written.
     platform::InputSource input = open_input(arguments);
     KorvastelHasher hasher;
     feed_input(input, hasher);

@@ -1,14 +1,12 @@
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 #include "platform/call_trace.h"
+#include "platform/demangled_name.h"
 
 namespace korvastel::platform {
 
@@ -40,10 +38,7 @@ std::vector<std::string> describe_call_trace(const std::vector<void*>& frames) {
                                            static_cast<const char*>(info.dli_fbase)));
     std::string line;
     if (info.dli_sname != nullptr) {
-      int status = 0;
-      const std::unique_ptr<char, decltype(&std::free)> demangled(
-          abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), &std::free);
-      line += status == 0 && demangled ? demangled.get() : info.dli_sname;
+      line += demangled_name(info.dli_sname);
       line += " in ";
     }
     line += info.dli_fname;

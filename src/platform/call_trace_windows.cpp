@@ -1,15 +1,13 @@
 // The trace of calls on Windows. The .exe exports the tool's own functions and nothing else, so
 // a frame is named from the export table of its module; every frame gives its module and offset.
-#include <cxxabi.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 #include "platform/call_trace.h"
+#include "platform/demangled_name.h"
 #include "platform/utf16_windows.h"
 
 namespace korvastel::platform {
@@ -52,11 +50,7 @@ std::string export_starting_at(HMODULE module, DWORD rva) {
     if (functions[ordinals[i]] != rva) {
       continue;
     }
-    const char* name = reinterpret_cast<const char*>(base + names[i]);
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return status == 0 && demangled ? demangled.get() : name;
+    return demangled_name(reinterpret_cast<const char*>(base + names[i]));
   }
   return "";
 }

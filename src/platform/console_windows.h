@@ -7,15 +7,10 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/handle_transfer_windows.h"
 #include "platform/platform.h"
 
 namespace korvastel::platform {
-
-// One transfer through a handle: `count` bytes moved, or why none were.
-struct HandleTransfer {
-  std::size_t count = 0;
-  ErrorCode error = 0;  // 0 with count 0: the end of the input
-};
 
 bool is_console(HANDLE handle);
 

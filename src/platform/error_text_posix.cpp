@@ -1,44 +1,16 @@
 // The system's words for its error numbers on Linux and other POSIX systems.
-#include <array>
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <string>
+#include <system_error>
 
 #include "platform/platform.h"
 
 namespace korvastel::platform {
 
-namespace {
-
-// Works with both signatures of strerror_r: the GNU one returns the text, the XSI one fills
-// the buffer and returns 0 or an error.
-[[maybe_unused]] const char* message_from(char* returned, const char* /*buffer*/, int& /*error*/) {
-  return returned;
-}
-[[maybe_unused]] const char* message_from(int returned, const char* buffer, int& error) {
-  if (returned == 0) {
-    return buffer;
-  }
-  error = returned > 0 ? returned : errno;
-  return nullptr;
-}
-
-}  // namespace
-
+// The C library's own text for every number, "Unknown error N" for one it has no name for, so
+// there is always a text.
 SystemMessage system_message(ErrorCode code) {
-  std::array<char, 256> buffer{};
-  int lookup_error = 0;
-  const char* text =
-      message_from(::strerror_r(code, buffer.data(), buffer.size()), buffer.data(), lookup_error);
-  if (text == nullptr) {
-    return {"strerror_r() returned error " + std::to_string(lookup_error), false};
-  }
-  std::string message(text);
-  while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())) != 0) {
-    message.pop_back();
-  }
-  return {message, true};
+  return {std::generic_category().message(code), true};
 }
 
 std::string_view error_category(ErrorCode code) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <tuple>
 
@@ -23,6 +24,13 @@ OutOfMemoryMessage::OutOfMemoryMessage(std::uint64_t requested) {
 void fail_out_of_memory(std::uint64_t requested) {
   const OutOfMemoryMessage message(requested);
   fail_fast(message.text());
+}
+
+void* allocate_or_fail(std::size_t size) {
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+    return memory;
+  }
+  fail_out_of_memory(size);
 }
 
 }  // namespace korvastel::platform

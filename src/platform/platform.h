@@ -1,5 +1,9 @@
-// Every operating-system call the tool makes goes through this header. One source file per
-// system implements it; nothing else in the tool asks which system it runs on.
+// The platform layer's main header: the process's start and arguments, the input, the standard
+// streams and the system's words for its errors. Every operating-system call the tool makes lies
+// in this layer, behind this header and the ones beside it (the trace of calls, the abort catch,
+// the out-of-memory end), implemented by one file per system and concern (platform_posix.cpp,
+// error_text_windows.cpp, console_windows.cpp and the like); nothing above the layer asks which
+// system it runs on.
 #pragma once
 
 #include <cstddef>

@@ -16,6 +16,7 @@
 
 #include "platform/console_windows.h"
 #include "platform/extended_length_path.h"
+#include "platform/handle_transfer_windows.h"
 #include "platform/out_of_memory.h"
 #include "platform/platform.h"
 

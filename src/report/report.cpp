@@ -39,17 +39,10 @@ std::string start_offset_line(const KorvastelResult& result) {
          signed_decimal(scram_offset) + " assuming .scram)\n";
 }
 
-void write_digest_line(const KorvastelResult& result) {
-  ReportChannel::instance().print_line(digest_line(result));
-}
-
-void write_start_offset_line(const KorvastelResult& result) {
-  ReportChannel::instance().print_line(start_offset_line(result));
-}
-
 void write_report(const KorvastelResult& result) {
-  write_digest_line(result);
-  write_start_offset_line(result);
+  ReportChannel& channel = ReportChannel::instance();
+  channel.print_line(digest_line(result));
+  channel.print_line(start_offset_line(result));
 }
 
 }  // namespace korvastel

@@ -15,9 +15,6 @@ inline constexpr std::int64_t SCRAM_LEAD_IN_SAMPLES = 26548200;
 // raises FatalFailure; a digest line already written stays written.
 void write_report(const KorvastelResult& result);
 
-void write_digest_line(const KorvastelResult& result);
-void write_start_offset_line(const KorvastelResult& result);
-
 // The two lines as they are written, line feed included.
 std::string digest_line(const KorvastelResult& result);
 std::string start_offset_line(const KorvastelResult& result);

@@ -23,7 +23,8 @@ void ReportChannel::print_line(std::string_view line) {
     case platform::WriteOutcome::Status::no_output: return;
     case platform::WriteOutcome::Status::failed:
       unwritten_.assign(line.substr(outcome.taken));
-      throw FatalFailure("failed printing to stdout: " + error_description(outcome.end.error));
+      throw FatalFailure("failed printing to stdout: " +
+                         write_error_description(outcome.end.error));
     case platform::WriteOutcome::Status::written:  // but nothing taken
       unwritten_.assign(line.substr(outcome.taken));
       throw FatalFailure("failed printing to stdout: failed to write the buffered data");

@@ -1,4 +1,4 @@
-#include "main/read_input.h"
+#include "main/feed_input.h"
 
 #include <memory>
 
@@ -19,12 +19,10 @@ void feed_input(platform::InputSource& source, KorvastelHasher& hasher) {
   for (;;) {
     const platform::InputSource::ReadOutcome outcome = source.read(room);
     if (outcome.error != 0) {
-      source.close();
-      throw FatalFailure(system_error_report(outcome.error));
+      throw FatalFailure(read_error_message(outcome.error));
     }
     if (!outcome.invalid_data_description.empty()) {
-      source.close();
-      throw FatalFailure(invalid_data_report(outcome.invalid_data_description));
+      throw FatalFailure(read_invalid_data_message(outcome.invalid_data_description));
     }
     if (outcome.count == 0) {
       return;

@@ -6,8 +6,8 @@
 namespace korvastel {
 
 // Reads `source` to its end through one fixed buffer, feeding `hasher` after every read, so
-// memory stays the same whatever the input's size. Raises FatalFailure for a failed read, after
-// closing the source.
+// memory stays the same whatever the input's size. Raises FatalFailure for a failed read, and
+// leaves closing the source to its owner.
 void feed_input(platform::InputSource& source, KorvastelHasher& hasher);
 
 }  // namespace korvastel
