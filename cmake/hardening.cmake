@@ -42,8 +42,8 @@ if(KORVASTEL_LINKER_HAS_RELRO_NOW)
   add_link_options("LINKER:-z,relro,-z,now")
 endif()
 
-# Fortified calls: level 3 with glibc, which itself falls back to level 2 where it or the compiler
-# cannot give more; mingw-w64's C library gives level 2 at most. A level that the
+# Fortified calls: level 3 with glibc, which itself falls back to level 2 where it or the
+# compiler cannot give more; mingw-w64's C library gives level 2 at most. A level that the
 # caller's flags already set (dpkg-buildflags does) is theirs to choose: defining it again would
 # be a redefinition. Fortifying needs optimisation, and without it the C library warns.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)

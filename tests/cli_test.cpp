@@ -465,7 +465,7 @@ TEST(Tool, WithoutStandardInputTheInputIsEmpty) {
   }
   // With no file named, whichever other streams are closed too.
   for (const ClosedOutputs& closed : CLOSED_OUTPUTS) {
-    SCOPED_TRACE(std::string("closed: 0 ") + closed.what);
+    SCOPED_TRACE(std::string("also closed: ") + closed.what);
     const Outcome outcome = run_tool(
         {.standard_input = StandardInput::closed,
          .standard_output = closed.output ? StandardOutput::closed : StandardOutput::captured,
@@ -619,7 +619,7 @@ TEST(Tool, ClosedStandardStreamsStayClosed) {
   };
   const Source sources[] = {
       {"named file", true, StandardInput::empty_pipe},
-      {"named file, closed: 0", true, StandardInput::closed},
+      {"named file without standard input", true, StandardInput::closed},
       {"standard input", false, StandardInput::file},
   };
   for (const Source& source : sources) {

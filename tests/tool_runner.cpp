@@ -30,13 +30,6 @@ extern char** environ;
 
 namespace korvastel::testing {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
 namespace {
 
 // Everything the descriptor gives until its writers have all closed it.
@@ -529,6 +522,13 @@ std::string tool_path(const std::string& path) {
   std::string windows_path = "Z:" + path;
   std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
   return windows_path;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
 }
 
 ScratchFolder::ScratchFolder() {
