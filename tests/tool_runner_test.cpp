@@ -29,7 +29,7 @@ void expect_no_start(const Invocation& invocation, const std::string& reason) {
   EXPECT_TRUE(no_child_left());
 }
 
-TEST(ToolRunner, ACaseWhoseToolCannotStartFailsAtOnceSayingWhy) {
+TEST(ToolRunner, ACaseWhoseWorkingFolderIsMissingFailsAtOnceSayingWhy) {
   ScratchFolder folder;
   expect_no_start({.working_directory = folder.path() + "/missing"},
                   "could not enter the working folder (error 2)");
