@@ -10,7 +10,6 @@ if(NOT KORVASTEL_HARDEN)
 endif()
 
 include(CheckCXXCompilerFlag)
-include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
 
@@ -43,53 +42,20 @@ if(KORVASTEL_LINKER_HAS_RELRO_NOW)
   add_link_options("LINKER:-z,relro,-z,now")
 endif()
 
-# Fortified calls: level 3 where the compiler and C library give it, else level 2. A level that
-# the caller's flags (or the compiler itself) already set is theirs to choose; defining it again
-# would be a redefinition. The checks build with this build type's flags, since fortifying needs
-# optimisation and warns without it, and link as the tool does (libssp on mingw-w64).
-block()
-  set(CMAKE_TRY_COMPILE_CONFIGURATION ${CMAKE_BUILD_TYPE})
-  set(CMAKE_REQUIRED_QUIET ON)
-  get_directory_property(CMAKE_REQUIRED_LINK_OPTIONS LINK_OPTIONS)
-  check_cxx_source_compiles("#ifndef _FORTIFY_SOURCE\n#error\n#endif\nint main() {}"
-                            KORVASTEL_FORTIFY_SET_BY_CALLER)
-  # The C library's own level after its headers: glibc lowers a level it cannot give.
-  set(source [[
-#include <cstring>
-#if defined(__USE_FORTIFY_LEVEL)
-#define LEVEL_IN_EFFECT __USE_FORTIFY_LEVEL
-#elif defined(__MINGW_FORTIFY_LEVEL)
-#define LEVEL_IN_EFFECT __MINGW_FORTIFY_LEVEL
-#else
-#define LEVEL_IN_EFFECT 0
-#endif
-#if LEVEL_IN_EFFECT < _FORTIFY_SOURCE
-#error the C library does not fortify at this level
-#endif
-int main(int count, char** arguments) {
-  char copy[8];
-  std::memcpy(copy, arguments[0], static_cast<unsigned>(count));
-  return copy[0];
-}
-]])
-  set(CMAKE_REQUIRED_FLAGS -Werror)
-  set(level_in_use "")
-  if(KORVASTEL_FORTIFY_SET_BY_CALLER)
-    set(level_in_use "the level the compiler flags set")
-  else()
-    foreach(level 3 2)
-      set(CMAKE_REQUIRED_DEFINITIONS -D_FORTIFY_SOURCE=${level})
-      check_cxx_source_compiles("${source}" KORVASTEL_FORTIFY_LEVEL_${level})
-      if(KORVASTEL_FORTIFY_LEVEL_${level})
-        add_compile_definitions(_FORTIFY_SOURCE=${level})
-        set(level_in_use "level ${level}")
-        break()
-      endif()
-    endforeach()
-  endif()
-  if(level_in_use)
-    message(STATUS "Fortified calls: ${level_in_use}")
-  else()
-    message(STATUS "Fortified calls: not available with this toolchain and build type")
-  endif()
-endblock()
+# Fortified calls: level 3 with glibc, which itself falls back to level 2 where it or the
+# compiler cannot give more; mingw-w64's C library gives level 2 at most. A level that the
+# caller's flags already set (dpkg-buildflags does) is theirs to choose: defining it again would
+# be a redefinition. Fortifying needs optimisation, and without it the C library warns.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+set(compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}")
+if(compile_flags MATCHES "-D *_FORTIFY_SOURCE")
+  message(STATUS "Fortified calls: the level the compiler flags set")
+elseif(NOT compile_flags MATCHES "(^| )-O([1-9sgz]|fast)?( |$)")
+  message(STATUS "Fortified calls: not without optimisation")
+elseif(WIN32)
+  add_compile_definitions(_FORTIFY_SOURCE=2)
+  message(STATUS "Fortified calls: level 2")
+else()
+  add_compile_definitions(_FORTIFY_SOURCE=3)
+  message(STATUS "Fortified calls: level 3")
+endif()

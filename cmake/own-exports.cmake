@@ -2,22 +2,12 @@
 # function of the tool's own namespace defined in the given archives, and `main`, which calls
 # them, and nothing else, so that the trace of calls can name the tool's functions without the
 # .exe exporting the C and C++ runtimes or libgcrypt.
-# Usage: cmake -DNM=<nm> -DOUTPUT=<file.def> -P own-exports.cmake ARCHIVE...
-# The archives are the arguments after the script's own path.
-set(archives)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(DEFINED script_index AND i GREATER script_index)
-    list(APPEND archives "${CMAKE_ARGV${i}}")
-  elseif(CMAKE_ARGV${i} STREQUAL "-P")
-    math(EXPR script_index "${i} + 1")
-  endif()
-endforeach()
-if(NOT archives)
+# Usage: cmake -DNM=<nm> -DARCHIVES=<archive;...> -DOUTPUT=<file.def> -P own-exports.cmake
+if(NOT ARCHIVES)
   message(FATAL_ERROR "own-exports.cmake: no archives given")
 endif()
 
-execute_process(COMMAND ${NM} --defined-only --extern-only ${archives}
+execute_process(COMMAND ${NM} --defined-only --extern-only ${ARCHIVES}
                 OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
 # Code symbols (type T) whose mangled names open a name nested in the namespace `korvastel`, a
 # const or reference-qualified member function's included; a template of the standard library
@@ -31,7 +21,7 @@ endforeach()
 list(REMOVE_DUPLICATES names)
 list(SORT names)
 if(NOT names)
-  message(FATAL_ERROR "own-exports.cmake: no function of the tool's namespace in ${archives}")
+  message(FATAL_ERROR "own-exports.cmake: no function of the tool's namespace in ${ARCHIVES}")
 endif()
 # The entry point is the program's own too, and the outermost frame of the tool's in every trace.
 list(APPEND names main)

@@ -9,11 +9,12 @@ set(layer_archives)
 foreach(layer IN LISTS layers)
   list(APPEND layer_archives $<TARGET_FILE:${layer}>)
 endforeach()
+list(JOIN layer_archives "$<SEMICOLON>" archives_argument)
 set(exports_file ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.def)
 add_custom_command(
   OUTPUT ${exports_file}
-  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOUTPUT=${exports_file}
-          -P ${PROJECT_SOURCE_DIR}/cmake/own-exports.cmake ${layer_archives}
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DARCHIVES=${archives_argument}"
+          -DOUTPUT=${exports_file} -P ${PROJECT_SOURCE_DIR}/cmake/own-exports.cmake
   DEPENDS ${layers} ${PROJECT_SOURCE_DIR}/cmake/own-exports.cmake
   COMMENT "Listing the tool's own functions for the .exe to export"
   VERBATIM)

@@ -17,13 +17,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -74,33 +72,21 @@ const Image& image() {
   return image;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
 const std::string DIGEST_LINE_PREFIX = "Korvastel Hash (SHA-1): ";
 const std::string NO_DATA = "found no non-zero 4-byte sample in the input";
 // Every failed open or read carries this lead-in before its error report.
 const std::string READ_FAILURE = "could not read the input: ";
 
-// Where the systems differ: their error numbers and texts (on Windows as Wine words them). Empty
-// where the case cannot be set up for the Windows tool: Wine turns the EBADF of a Linux
-// descriptor open the wrong way into an invalid-handle error, which a Windows program must take
-// for a missing stream, so only the Windows unit tests can reach a handle without the access.
+// Where the systems differ: their error numbers and texts (on Windows as Wine words them). The
+// cases that only the Linux tool can be given state their texts where they are run.
 struct SystemErrors {
   std::string missing_file;
   std::string missing_folder;
-  std::string folder_opened;     // a folder named as the file
-  std::string folder_read;       // a folder as standard input
-  std::string device_full;       // a write to a device without room
-  std::string reader_closed;     // a write to a pipe whose reader has closed
-  std::string output_read_only;  // a write to a standard output open for reading only
-  std::string input_write_only;  // a read from a standard input open for writing only
-  std::string over_size_limit;   // a write beyond the file-size limit
-  std::string socket_opened;     // a socket file named as the file
+  std::string folder_opened;    // a folder named as the file
+  std::string folder_read;      // a folder as standard input
+  std::string device_full;      // a write to a device without room
+  std::string reader_closed;    // a write to a pipe whose reader has closed
+  std::string over_size_limit;  // a write beyond the file-size limit
 };
 const SystemErrors ERRORS =
     TOOL_IS_WINDOWS
@@ -110,20 +96,14 @@ const SystemErrors ERRORS =
                        READ_FAILURE + R"(error 1 (unsupported): "Invalid function.")",
                        "failed printing to stdout: Disk full. (os error 112)",
                        "failed printing to stdout: Pipe not connected. (os error 233)",
-                       "",
-                       "",
-                       "failed printing to stdout: General failure. (os error 31)",
-                       ""}
+                       "failed printing to stdout: General failure. (os error 31)"}
         : SystemErrors{READ_FAILURE + R"(error 2 (not found): "No such file or directory")",
                        READ_FAILURE + R"(error 2 (not found): "No such file or directory")",
                        READ_FAILURE + R"(error 21 (is a directory): "Is a directory")",
                        READ_FAILURE + R"(error 21 (is a directory): "Is a directory")",
                        "failed printing to stdout: No space left on device (os error 28)",
                        "failed printing to stdout: Broken pipe (os error 32)",
-                       "failed printing to stdout: Bad file descriptor (os error 9)",
-                       READ_FAILURE + R"(error 9 (uncategorized): "Bad file descriptor")",
-                       "failed printing to stdout: File too large (os error 27)",
-                       READ_FAILURE + R"(error 6 (no such device): "No such device or address")"};
+                       "failed printing to stdout: File too large (os error 27)"};
 
 // True when `text` is "src/", a path of lowercase letters, digits, '_' and '/', ".cpp", then
 // ":N:M".
@@ -369,8 +349,6 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
   const std::string odd_path = folder.write_file("odd.bin", "abcde");
   const std::string zero_path = folder.write_file("zero.bin", std::string(2352, '\0'));
   const std::string empty_path = folder.write_file("empty.bin", "");
-  const std::string socket_path = folder.path() + "/bound.socket";
-  make_socket_file(socket_path);
 
   struct Case {
     const char* what;
@@ -391,7 +369,6 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
        {.arguments = {tool_path(folder.path() + "/missing/x.bin")}},
        ERRORS.missing_folder},
       {"a folder as the path", {.arguments = {tool_path(folder.path())}}, ERRORS.folder_opened},
-      {"a socket file as the path", {.arguments = {tool_path(socket_path)}}, ERRORS.socket_opened},
       {"a file's length not a multiple of 4",
        {.arguments = {tool_path(odd_path)}},
        "the input length is not a multiple of 4: 4 != 5"},
@@ -400,9 +377,6 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
       {"standard input that cannot be read (a folder)",
        {.standard_input = StandardInput::file, .input_path = folder.path()},
        ERRORS.folder_read},
-      {"standard input open for writing only",
-       {.standard_input = StandardInput::write_only},
-       ERRORS.input_write_only},
       {"empty standard input", {}, NO_DATA},
       {"a standard input of odd length",
        {.standard_input = StandardInput::pipe, .input = "abcdefg"},
@@ -410,9 +384,6 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
   };
   std::map<std::string, std::string> places;
   for (const Case& c : cases) {
-    if (c.message_pattern.empty()) {
-      continue;  // a case this system's tool cannot be given (see ERRORS)
-    }
     SCOPED_TRACE(c.what);
     const Outcome outcome = run_tool(c.invocation);
     expect_failure(outcome, c.message_pattern);
@@ -422,6 +393,46 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
   EXPECT_EQ(places["a folder as the path"], places["missing file"]);
   EXPECT_NE(places["a folder as the path"],
             places["standard input that cannot be read (a folder)"]);
+}
+
+TEST(Tool, ASocketFileNamedAsTheInputIsRefused) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "a socket file is a Linux file that Windows has no counterpart for; what "
+                    "Wine makes of opening one says nothing of the Windows tool";
+  }
+  ScratchFolder folder;
+  const std::string socket_path = folder.path() + "/bound.socket";
+  make_socket_file(socket_path);
+  expect_failure(run_tool({.arguments = {socket_path}}),
+                 READ_FAILURE + R"(error 6 (no such device): "No such device or address")");
+}
+
+TEST(Tool, AStandardStreamOpenTheWrongWayFailsTheRun) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "Wine turns the EBADF of a Linux descriptor open the wrong way into an "
+                    "invalid-handle error, which a Windows program must take for a missing "
+                    "stream; only the Windows unit tests can hand it a handle without the access";
+  }
+  // Open, but not for what the tool does with it: a failure, not a missing stream.
+  struct Case {
+    const char* what;
+    Invocation invocation;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"standard input open for writing only",
+       {.standard_input = StandardInput::write_only},
+       READ_FAILURE + R"(error 9 (uncategorized): "Bad file descriptor")"},
+      {"standard output open for reading only",
+       {.standard_input = StandardInput::pipe,
+        .input = image().bytes,
+        .standard_output = StandardOutput::read_only},
+       "failed printing to stdout: Bad file descriptor (os error 9)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_failure(run_tool(c.invocation), c.message);
+  }
 }
 
 TEST(Tool, WaitsForRoomInAFullNonBlockingStandardError) {
@@ -436,13 +447,36 @@ TEST(Tool, WaitsForRoomInAFullNonBlockingStandardError) {
                  "the input length is not a multiple of 4: 4 != 7");
 }
 
+// Which of standard output and error a run starts with closed.
+struct ClosedOutputs {
+  const char* what;
+  bool output;
+  bool error;
+};
+const ClosedOutputs CLOSED_OUTPUTS[] = {
+    {"none", false, false}, {"1", true, false}, {"2", false, true}, {"1 2", true, true}};
+
 TEST(Tool, WithoutStandardInputTheInputIsEmpty) {
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "Wine gives a program started with descriptor 0 closed a standard-input "
-                    "handle of its own (whose reads fail with error 1), never the null handle "
-                    "of a Windows process without standard input";
+                    "handle of its own (whose reads fail with error 1, or wait for ever when 2 "
+                    "is closed too), never the null handle of a Windows process without standard "
+                    "input";
   }
-  expect_failure(run_tool({.standard_input = StandardInput::closed}), NO_DATA);
+  // With no file named, whichever other streams are closed too.
+  for (const ClosedOutputs& closed : CLOSED_OUTPUTS) {
+    SCOPED_TRACE(std::string("also closed: ") + closed.what);
+    const Outcome outcome = run_tool(
+        {.standard_input = StandardInput::closed,
+         .standard_output = closed.output ? StandardOutput::closed : StandardOutput::captured,
+         .standard_error = closed.error ? StandardError::closed : StandardError::captured});
+    if (!closed.error) {
+      expect_failure(outcome, NO_DATA);
+    }
+    EXPECT_EQ(outcome.exit_status, 101);
+    EXPECT_EQ(outcome.standard_output,
+              closed.output ? std::nullopt : std::optional<std::string>(""));
+  }
 }
 
 TEST(Tool, RefusedAccessIsReportedAsPermissionDenied) {
@@ -484,12 +518,8 @@ TEST(Tool, ReportWriteFailures) {
   const Case cases[] = {
       {"full device", StandardOutput::full_device, ERRORS.device_full},
       {"pipe whose reader has closed", StandardOutput::pipe_without_reader, ERRORS.reader_closed},
-      {"standard output open for reading only", StandardOutput::read_only, ERRORS.output_read_only},
   };
   for (const Case& c : cases) {
-    if (c.message.empty()) {
-      continue;  // a case this system's tool cannot be given (see ERRORS)
-    }
     SCOPED_TRACE(c.what);
     expect_failure(run_tool({.standard_input = StandardInput::pipe,
                              .input = image().bytes,
@@ -523,42 +553,41 @@ TEST(Tool, WithoutStandardOutputTheReportIsDroppedSilently) {
   EXPECT_EQ(outcome.standard_error, "");
 }
 
-TEST(Tool, TakesDatagramsWholeOrFails) {
-  // The read buffer holds 256 KiB: a longer datagram cannot be taken whole, and a read that
-  // dropped its tail would report a digest of part of the input. The image's first 300,000
-  // bytes: 1000 zero samples, then data that is nowhere zero.
-  const std::string bytes = image().bytes.substr(0, 300'000);
+// The image's first 300,000 bytes, for the sockets: 1000 zero samples, then data that is nowhere
+// zero. Longer than the read buffer (256 KiB), so that one message of it all cannot be read whole.
+std::string socket_input() {
+  return image().bytes.substr(0, 300'000);
+}
+
+// Packets keep their boundaries as datagrams do, and a plain read would cut them the same way.
+const StandardInput MESSAGE_SOCKETS[] = {StandardInput::datagram_socket,
+                                         StandardInput::seqpacket_socket};
+
+TEST(Tool, TakesMessagesThatFitTheReadBufferWhole) {
+  const std::string bytes = socket_input();
   const std::string report = DIGEST_LINE_PREFIX + sha1_hex(bytes.substr(4000)) +
                              "\nnon-zero data start: +1000 (-26547200 assuming .scram)\n";
-  struct Case {
-    const char* what;
-    StandardInput socket;
-    std::size_t datagram_size;
-    std::string failure;  // empty: the report of every byte sent
-  };
-  const std::string too_long = READ_FAILURE + R"(error 90 (uncategorized): "Message too long")";
-  const Case cases[] = {
-      {"datagrams that fit the buffer", StandardInput::datagram_socket, 100'000, ""},
-      {"a datagram longer than the buffer", StandardInput::datagram_socket, 300'000, too_long},
-      // Packets keep their boundaries as datagrams do, and a plain read cuts them the same way.
-      {"packets that fit the buffer", StandardInput::seqpacket_socket, 100'000, ""},
-      {"a packet longer than the buffer", StandardInput::seqpacket_socket, 300'000, too_long},
-  };
-  for (const Case& c : cases) {
-    if (TOOL_IS_WINDOWS && !c.failure.empty()) {
-      // Wine reads a Linux socket for the Windows program with plain reads, which drop the
-      // tail of a long datagram without a word; the program cannot see the cut there.
-      continue;
-    }
-    SCOPED_TRACE(c.what);
+  for (const StandardInput socket : MESSAGE_SOCKETS) {
+    SCOPED_TRACE(socket == StandardInput::datagram_socket ? "datagrams" : "packets");
     const Outcome outcome =
-        run_tool({.standard_input = c.socket, .input = bytes, .datagram_size = c.datagram_size});
-    if (c.failure.empty()) {
-      EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
-      EXPECT_EQ(outcome.standard_output, report);
-    } else {
-      expect_failure(outcome, c.failure);
-    }
+        run_tool({.standard_input = socket, .input = bytes, .datagram_size = 100'000});
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+    EXPECT_EQ(outcome.standard_output, report);
+  }
+}
+
+TEST(Tool, AMessageLongerThanTheReadBufferFailsTheRun) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "Wine reads a Linux socket for the Windows program with plain reads, which "
+                    "drop the tail of a long datagram without a word; the program cannot see "
+                    "the cut there";
+  }
+  // A read that dropped the message's tail would report a digest of part of the input.
+  for (const StandardInput socket : MESSAGE_SOCKETS) {
+    SCOPED_TRACE(socket == StandardInput::datagram_socket ? "a datagram" : "a packet");
+    expect_failure(
+        run_tool({.standard_input = socket, .input = socket_input(), .datagram_size = 300'000}),
+        READ_FAILURE + R"(error 90 (uncategorized): "Message too long")");
   }
 }
 
@@ -576,55 +605,39 @@ TEST(Tool, AReadShorterThanASampleIsNotTheEnd) {
 TEST(Tool, ClosedStandardStreamsStayClosed) {
   // The tool's own descriptors never take the number of a closed standard stream: a closed
   // output drops the report, a closed error drops the diagnostic without changing the status,
-  // and a closed input with no argument is an empty input. The input is never written to.
+  // and a closed input beside a named file is never read. The input is never written to. (A
+  // closed input without a named file: WithoutStandardInputTheInputIsEmpty.)
   const std::string bytes("\0\0\0\0\0\0\0\0\x01\0\0\0", 12);
   const std::string report = DIGEST_LINE_PREFIX + sha1_hex(bytes.substr(8)) +
                              "\nnon-zero data start: +2 (-26548198 assuming .scram)\n";
   ScratchFolder folder;
   const std::string path = folder.write_file("tiny.img", bytes);
-  struct Closed {
+  struct Source {
     const char* what;
-    bool input;
-    bool output;
-    bool error;
+    bool named;
+    StandardInput input;
   };
-  const Closed combinations[] = {
-      {"none", false, false, false}, {"0", true, false, false},   {"1", false, true, false},
-      {"2", false, false, true},     {"0 1", true, true, false},  {"0 2", true, false, true},
-      {"1 2", false, true, true},    {"0 1 2", true, true, true},
+  const Source sources[] = {
+      {"named file", true, StandardInput::empty_pipe},
+      {"named file without standard input", true, StandardInput::closed},
+      {"standard input", false, StandardInput::file},
   };
-  for (const Closed& closed : combinations) {
-    for (const bool named : {true, false}) {
-      SCOPED_TRACE(std::string(named ? "named file" : "standard input") +
-                   ", closed: " + closed.what);
+  for (const Source& source : sources) {
+    for (const ClosedOutputs& closed : CLOSED_OUTPUTS) {
+      SCOPED_TRACE(std::string(source.what) + ", closed: " + closed.what);
       Invocation invocation{
-          .standard_input = closed.input ? StandardInput::closed
-                            : named      ? StandardInput::empty_pipe
-                                         : StandardInput::file,
+          .standard_input = source.input,
           .input_path = path,
           .standard_output = closed.output ? StandardOutput::closed : StandardOutput::captured,
           .standard_error = closed.error ? StandardError::closed : StandardError::captured};
-      if (named) {
+      if (source.named) {
         invocation.arguments = {tool_path(path)};
       }
-      const bool empty_input = !named && closed.input;
-      if (TOOL_IS_WINDOWS && empty_input) {
-        // Wine gives a program started with descriptor 0 closed a standard input of its own,
-        // whose reads fail with error 1 (or wait for ever when 2 is closed too), never the null
-        // handle of a Windows process without one.
-        continue;
-      }
       const Outcome outcome = run_tool(invocation);
-      if (empty_input && !closed.error) {
-        expect_failure(outcome, NO_DATA);
-      }
-      EXPECT_EQ(outcome.exit_status, empty_input ? 101 : 0);
-      EXPECT_EQ(
-          outcome.standard_output,
-          closed.output ? std::nullopt : std::optional<std::string>(empty_input ? "" : report));
-      if (!empty_input) {
-        EXPECT_EQ(outcome.standard_error, "");
-      }
+      EXPECT_EQ(outcome.exit_status, 0);
+      EXPECT_EQ(outcome.standard_output,
+                closed.output ? std::nullopt : std::optional<std::string>(report));
+      EXPECT_EQ(outcome.standard_error, "");
       EXPECT_EQ(read_file(path), bytes);
     }
   }

@@ -24,6 +24,7 @@
 
 #include "platform/platform.h"
 #include "read_to_end.h"
+#include "write_whole.h"
 
 namespace {
 
@@ -40,15 +41,7 @@ struct StandIns {
 };
 StandIns g_stand_ins;
 
-void write_whole(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written <= 0) {
-      return;  // the case's own checks then show what is missing
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+using korvastel::testing::write_whole;
 
 }  // namespace
 

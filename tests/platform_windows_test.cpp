@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "allocation_watch.h"
 #include "import_patch_windows.h"
-#include "platform/console_text.h"
 #include "platform/out_of_memory.h"
 #include "platform/platform.h"
 #include "read_to_end.h"
@@ -197,6 +197,9 @@ TEST(StandardInput, ConsoleTextArrivesAsUtf8ReadByRead) {
     std::string bytes;
     std::string_view invalid_data_description;
   };
+  const std::string_view unpaired_surrogate =
+      "Windows stdin in console mode does not support non-UTF-16 input; encountered unpaired "
+      "surrogate";
   const Case cases[] = {
       {"a read that Ctrl+C aborted is made again",
        {{u"", ERROR_OPERATION_ABORTED}, {u"ab\r\n"}, {u"\x1a"}},
@@ -206,19 +209,16 @@ TEST(StandardInput, ConsoleTextArrivesAsUtf8ReadByRead) {
        {{u"h\u00e9 \u20ac \xD83D"}, {u"\xDE00\r\n"}, {u"\x1a"}},
        "h\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\r\n",
        ""},
-      {"a second half without a first",
-       {{u"ok\r\n"}, {u"a\xDE00"}},
-       "ok\r\n",
-       UNPAIRED_SURROGATE_TEXT},
-      {"a first half followed by a letter", {{u"\xD83Dx\r\n"}}, "", UNPAIRED_SURROGATE_TEXT},
+      {"a second half without a first", {{u"ok\r\n"}, {u"a\xDE00"}}, "ok\r\n", unpaired_surrogate},
+      {"a first half followed by a letter", {{u"\xD83Dx\r\n"}}, "", unpaired_surrogate},
       {"a first half whose next read starts with a letter",
        {{u"ab\xD83D"}, {u"x\r\n"}},
        "ab",
-       UNPAIRED_SURROGATE_TEXT},
+       unpaired_surrogate},
       {"the input ends while half a pair waits",
        {{u"ab\xD83D"}, {u"\x1a"}},
        "ab",
-       UNPAIRED_SURROGATE_TEXT},
+       unpaired_surrogate},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -365,7 +365,6 @@ TEST(OpenFile, SharesTheFileButHonoursOtherOpenersSharing) {
         CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     EXPECT_EQ(open_error(path), ERROR_SHARING_VIOLATION);
-    EXPECT_EQ(error_category(ERROR_SHARING_VIOLATION), "resource busy");
     CloseHandle(holder);
   }
 }

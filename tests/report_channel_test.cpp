@@ -2,48 +2,32 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/fatal_failure.h"
+#include "scripted_write_request.h"
 
 namespace korvastel {
 namespace {
 
 using Status = platform::WriteOutcome::Status;
 
-// Answers the stand-in write request gives in turn. `count` caps what a written answer takes of
-// what it is handed; a request beyond the script fails, so that a channel asking again and again
-// ends and shows up in the count of requests.
-constexpr std::size_t ALL = std::numeric_limits<std::size_t>::max();
-struct Script {
-  std::vector<platform::WriteOutcome> answers;
-  std::size_t requests = 0;
-  std::string taken;
-};
-Script g_script;
-
-platform::WriteOutcome scripted_request(std::span<const std::byte> bytes) {
-  const std::size_t index = g_script.requests++;
-  if (index >= g_script.answers.size()) {
-    return {Status::failed, 0, 5};
-  }
-  platform::WriteOutcome answer = g_script.answers[index];
-  if (answer.status == Status::written) {
-    answer.count = std::min(answer.count, bytes.size());
-    g_script.taken.append(reinterpret_cast<const char*>(bytes.data()), answer.count);
-  }
-  return answer;
-}
+using testing::g_write_script;
+using testing::scripted_write_request;
+using testing::start_write_script;
+using testing::TAKES_ALL;
 
 TEST(ReportChannel, KeepsWhatAFailedWriteLeftForOneAttemptAtExit) {
   const std::string line = "Korvastel Hash (SHA-1): 0123456789abcdef0123456789abcdef01234567\n";
   constexpr platform::ErrorCode REFUSED = 5;
-  const std::string failed_write =
-      "failed printing to stdout: " + platform::system_message(REFUSED).text + " (os error 5)";
+#ifdef _WIN32
+  // As Wine words it, under which the Windows build's tests run.
+  const std::string failed_write = "failed printing to stdout: Access denied. (os error 5)";
+#else
+  const std::string failed_write = "failed printing to stdout: Input/output error (os error 5)";
+#endif
   struct Case {
     const char* what;
     // The answers to the line's requests, then to those at exit.
@@ -55,13 +39,13 @@ TEST(ReportChannel, KeepsWhatAFailedWriteLeftForOneAttemptAtExit) {
   };
   const Case cases[] = {
       {"taken whole: nothing is left for the exit",
-       {{Status::written, ALL, 0}},
+       {{Status::written, TAKES_ALL, 0}},
        1,
        std::nullopt,
        line,
        ""},
       {"the first request fails: the whole line goes out at exit",
-       {{Status::failed, 0, REFUSED}, {Status::written, ALL, 0}},
+       {{Status::failed, 0, REFUSED}, {Status::written, TAKES_ALL, 0}},
        1,
        failed_write,
        "",
@@ -71,7 +55,7 @@ TEST(ReportChannel, KeepsWhatAFailedWriteLeftForOneAttemptAtExit) {
         {Status::written, 20, 0},
         {Status::failed, 0, REFUSED},
         {Status::written, 7, 0},
-        {Status::written, ALL, 0}},
+        {Status::written, TAKES_ALL, 0}},
        3,
        failed_write,
        line.substr(0, 30),
@@ -86,7 +70,7 @@ TEST(ReportChannel, KeepsWhatAFailedWriteLeftForOneAttemptAtExit) {
        line.substr(0, 10),
        line.substr(10, 4)},
       {"a request that takes nothing fails the line",
-       {{Status::written, 3, 0}, {Status::written, 0, 0}, {Status::written, ALL, 0}},
+       {{Status::written, 3, 0}, {Status::written, 0, 0}, {Status::written, TAKES_ALL, 0}},
        2,
        "failed printing to stdout: failed to write the buffered data",
        line.substr(0, 3),
@@ -100,8 +84,8 @@ TEST(ReportChannel, KeepsWhatAFailedWriteLeftForOneAttemptAtExit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_script = {.answers = c.answers, .requests = 0, .taken = ""};
-    ReportChannel channel(scripted_request);
+    start_write_script(c.answers);
+    ReportChannel channel(scripted_write_request);
 
     std::optional<std::string> failure;
     try {
@@ -110,15 +94,15 @@ TEST(ReportChannel, KeepsWhatAFailedWriteLeftForOneAttemptAtExit) {
       failure = raised.message();
     }
     EXPECT_EQ(failure, c.failure);
-    EXPECT_EQ(g_script.requests, c.requests_for_the_line);
-    EXPECT_EQ(g_script.taken, c.taken_for_the_line);
+    EXPECT_EQ(g_write_script.requests, c.requests_for_the_line);
+    EXPECT_EQ(g_write_script.taken, c.taken_for_the_line);
 
     // The attempt at exit, and a second call that must find nothing left.
-    g_script.taken.clear();
+    g_write_script.taken.clear();
     channel.flush_at_exit();
     channel.flush_at_exit();
-    EXPECT_EQ(g_script.taken, c.taken_at_exit);
-    EXPECT_EQ(g_script.requests, c.answers.size()) << "requests asked in all";
+    EXPECT_EQ(g_write_script.taken, c.taken_at_exit);
+    EXPECT_EQ(g_write_script.requests, c.answers.size()) << "requests asked in all";
   }
 }
 

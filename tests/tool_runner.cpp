@@ -24,19 +24,13 @@
 #include <vector>
 
 #include "pipe_waits.h"
+#include "write_whole.h"
 
 extern char** environ;
 
 namespace korvastel::testing {
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
 
 // Everything the descriptor gives until its writers have all closed it.
 std::string read_to_end(int descriptor) {
@@ -51,24 +45,6 @@ std::string read_to_end(int descriptor) {
       return bytes;
     }
     bytes.append(chunk.data(), static_cast<std::size_t>(count));
-  }
-}
-
-void write_all(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      if (errno == EAGAIN) {
-        pollfd room{descriptor, POLLOUT, 0};  // a non-blocking pipe: until the tool reads
-        ::poll(&room, 1, -1);
-        continue;
-      }
-      return;  // the tool stopped reading; its outcome tells the test what happened
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 
@@ -272,7 +248,7 @@ struct ChildSetup {
   if (descriptor < 0) {
     ::_exit(1);
   }
-  write_all(descriptor, bytes);
+  write_whole(descriptor, bytes);
   ::_exit(0);
 }
 
@@ -473,10 +449,10 @@ Outcome run_tool(const Invocation& invocation) {
         if (!await_wait_on_pipe(tool, input_writer.get(), PipeWait::for_data)) {
           break;  // the tool ended without waiting; its outcome shows how
         }
-        write_all(input_writer.get(), half);
+        write_whole(input_writer.get(), half);
       }
       break;
-    case StandardInput::pipe: write_all(input_writer.get(), bytes); break;
+    case StandardInput::pipe: write_whole(input_writer.get(), bytes); break;
     default: break;
   }
   input_writer.close();
@@ -546,6 +522,13 @@ std::string tool_path(const std::string& path) {
   std::string windows_path = "Z:" + path;
   std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
   return windows_path;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
 }
 
 ScratchFolder::ScratchFolder() {

@@ -107,6 +107,9 @@ inline constexpr bool TOOL_IS_EMULATED = false;
 // through which Wine shows the Linux root (Z:) and backslashes.
 std::string tool_path(const std::string& path);
 
+// The whole of the file at `path`; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class ScratchFolder {
 public:

@@ -18,36 +18,31 @@ bool no_child_left() {
   return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
-TEST(ToolRunner, ACaseWhoseToolCannotStartFailsAtOnceSayingWhy) {
-  ScratchFolder folder;
-  struct Case {
-    const char* what;
-    Invocation invocation;
-    std::string reason;
-  };
-  const Case cases[] = {
-      {"missing working folder",
-       {.working_directory = folder.path() + "/missing"},
-       "could not enter the working folder (error 2)"},
-      // Under Wine or an emulator the harness starts that, which then looks for the program.
-      {"missing program",
-       {.tool = folder.path() + "/missing-tool"},
-       TOOL_IS_WINDOWS || TOOL_IS_EMULATED ? ""
-                                           : "could not start the tool (execve failed) (error 2)"},
-  };
-  for (const Case& c : cases) {
-    if (c.reason.empty()) {
-      continue;
-    }
-    SCOPED_TRACE(c.what);
-    try {
-      run_tool(c.invocation);
-      ADD_FAILURE() << "the run did not fail";
-    } catch (const std::runtime_error& failure) {
-      EXPECT_EQ(std::string(failure.what()), "test harness: the tool did not start: " + c.reason);
-    }
-    EXPECT_TRUE(no_child_left());
+// Runs `invocation`, which must fail before the tool starts, with `reason`, and leave no child.
+void expect_no_start(const Invocation& invocation, const std::string& reason) {
+  try {
+    run_tool(invocation);
+    ADD_FAILURE() << "the run did not fail";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_EQ(std::string(failure.what()), "test harness: the tool did not start: " + reason);
   }
+  EXPECT_TRUE(no_child_left());
+}
+
+TEST(ToolRunner, ACaseWhoseWorkingFolderIsMissingFailsAtOnceSayingWhy) {
+  ScratchFolder folder;
+  expect_no_start({.working_directory = folder.path() + "/missing"},
+                  "could not enter the working folder (error 2)");
+}
+
+TEST(ToolRunner, ACaseWhoseToolIsMissingFailsAtOnceSayingWhy) {
+  if (TOOL_IS_WINDOWS || TOOL_IS_EMULATED) {
+    GTEST_SKIP() << "under Wine or an emulator the harness starts that program, which then "
+                    "looks for the tool itself: the harness's own start does not fail";
+  }
+  ScratchFolder folder;
+  expect_no_start({.tool = folder.path() + "/missing-tool"},
+                  "could not start the tool (execve failed) (error 2)");
 }
 
 TEST(ToolRunner, EndsAHelperThatTheToolNeverServed) {

@@ -4,25 +4,14 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scripted_write_request.h"
 
 namespace korvastel::platform {
 namespace {
 
-// What the stand-in write request answers, request by request, and what it was handed.
-struct Script {
-  std::vector<WriteOutcome> answers;
-  std::size_t requests = 0;
-  std::string taken;
-};
-Script g_script;
-
-WriteOutcome scripted_request(std::span<const std::byte> bytes) {
-  const WriteOutcome answer = g_script.answers.at(g_script.requests++);
-  if (answer.status == WriteOutcome::Status::written) {
-    g_script.taken.append(reinterpret_cast<const char*>(bytes.data()), answer.count);
-  }
-  return answer;
-}
+using testing::g_write_script;
+using testing::scripted_write_request;
+using testing::start_write_script;
 
 TEST(WriteAll, HandsOnTheRestUntilAllIsTakenOrARequestEndsIt) {
   using Status = WriteOutcome::Status;
@@ -51,13 +40,12 @@ TEST(WriteAll, HandsOnTheRestUntilAllIsTakenOrARequestEndsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_script = Script{};
-    g_script.answers = c.answers;
-    const WriteAllOutcome outcome = write_all(text_bytes(line), scripted_request);
+    start_write_script(c.answers);
+    const WriteAllOutcome outcome = write_all(text_bytes(line), scripted_write_request);
     EXPECT_EQ(outcome.taken, c.taken);
     EXPECT_EQ(outcome.end.status, c.end);
-    EXPECT_EQ(g_script.requests, c.answers.size());  // no request after the one that ended it
-    EXPECT_EQ(g_script.taken, line.substr(0, c.taken));
+    EXPECT_EQ(g_write_script.requests, c.answers.size());  // none after the one that ended it
+    EXPECT_EQ(g_write_script.taken, line.substr(0, c.taken));
   }
 }
 

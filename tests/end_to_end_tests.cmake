@@ -1,0 +1,89 @@
+# The end-to-end suite: a harness that runs the tool as a user would, with its standard streams,
+# limits and user set up per case. The tool is this build's (under the emulator when
+# cross-built), an installed one (KORVASTEL_TESTED_TOOL), or a Windows build of it under Wine
+# (KORVASTEL_WINDOWS_EXE). A native build also runs the user's guide's recipes with its tool.
+# Included by tests/CMakeLists.txt once the test framework is found.
+
+# The cases check the tool's digests against another library's SHA-1.
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+
+add_executable(tool_tests cli_test.cpp trace_test.cpp tool_runner.cpp tool_runner_test.cpp
+                          pipe_waits.cpp between_reads.cpp)
+target_link_libraries(tool_tests PRIVATE GTest::gtest_main OpenSSL::Crypto)
+# The digests it expects are written with the tool's own header-only hex encoder.
+target_include_directories(tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+# Cases name only the fields they set; the rest keep their defaults on purpose.
+target_compile_options(tool_tests PRIVATE -Wno-missing-field-initializers)
+
+# The harness puts the launcher's words (none for a native build) in front of the tool's path.
+function(korvastel_set_tool_launcher)
+  set(words)
+  foreach(word IN LISTS ARGN)
+    list(APPEND words "\"${word}\"")
+  endforeach()
+  list(JOIN words "," initializer)
+  target_compile_definitions(tool_tests PRIVATE "KORVASTEL_TOOL_LAUNCHER=${initializer}")
+endfunction()
+
+if(KORVASTEL_WINDOWS_EXE)
+  target_compile_definitions(tool_tests PRIVATE
+    KORVASTEL_HASH_EXE="${KORVASTEL_WINDOWS_EXE}"
+    KORVASTEL_HASH_WINDOWS
+    KORVASTEL_WINE_PREFIX="${KORVASTEL_WINE_PREFIX}")
+  korvastel_set_tool_launcher(${KORVASTEL_WINE64})
+  gtest_discover_tests(tool_tests PROPERTIES FIXTURES_REQUIRED wine_prefix)
+else()
+  korvastel_set_tool_launcher(${CMAKE_CROSSCOMPILING_EMULATOR})
+  # Preloaded into the tool: three trouble the digest library's start, one fails the first write
+  # of the report.
+  add_library(refusing_gcrypt_version SHARED refusing_gcrypt_version.cpp)
+  add_library(troubled_library_set_up SHARED troubled_library_set_up.cpp)
+  target_link_libraries(troubled_library_set_up PRIVATE ${CMAKE_DL_LIBS})
+  add_library(refusing_sha1 SHARED refusing_sha1.cpp)
+  target_link_libraries(refusing_sha1 PRIVATE Gcrypt::Headers)
+  add_library(failing_first_output_write SHARED failing_first_output_write.cpp)
+  # The end-to-end cases run this build's tool, or an installed one (the Debian package's test).
+  set(KORVASTEL_TESTED_TOOL "" CACHE FILEPATH
+      "An installed tool, e.g. /usr/bin/korvastel-hash, for the end-to-end tests to run instead")
+  if(KORVASTEL_TESTED_TOOL)
+    set(tested_tool ${KORVASTEL_TESTED_TOOL})
+  else()
+    set(tested_tool $<TARGET_FILE:korvastel-hash>)
+    add_dependencies(tool_tests korvastel-hash)
+  endif()
+  target_compile_definitions(tool_tests PRIVATE KORVASTEL_HASH_EXE="${tested_tool}"
+    KORVASTEL_REFUSING_GCRYPT_VERSION="$<TARGET_FILE:refusing_gcrypt_version>"
+    KORVASTEL_TROUBLED_LIBRARY_SET_UP="$<TARGET_FILE:troubled_library_set_up>"
+    KORVASTEL_REFUSING_SHA1="$<TARGET_FILE:refusing_sha1>"
+    KORVASTEL_FAILING_FIRST_OUTPUT_WRITE="$<TARGET_FILE:failing_first_output_write>"
+    $<$<BOOL:${KORVASTEL_SANITIZE}>:KORVASTEL_SANITIZED>
+    $<${TESTS_ARE_EMULATED}:KORVASTEL_EMULATED>)
+  add_dependencies(tool_tests refusing_gcrypt_version troubled_library_set_up refusing_sha1
+                   failing_first_output_write)
+  # The cases read libgcrypt's version from the header the tool was built against, which a
+  # cross-build finds only where the build found it.
+  target_link_libraries(tool_tests PRIVATE Gcrypt::Headers)
+  gtest_discover_tests(tool_tests PROPERTIES LABELS end_to_end)
+
+  # The user's guide's recipes, taken from its text and run under dash with this build's tool;
+  # the same shell text for every Linux, so a cross-build leaves them to the native one.
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME guide_recipes
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/recipes_test.sh
+                     ${PROJECT_BINARY_DIR}/docs/user-guide.txt ${PROJECT_SOURCE_DIR}/doc/examples
+                     $<TARGET_FILE_DIR:korvastel-hash>)
+    set_tests_properties(guide_recipes PROPERTIES SKIP_RETURN_CODE 77)
+    add_test(NAME list_script_write_requests
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/list_write_requests_test.sh
+                     ${PROJECT_SOURCE_DIR}/doc/examples $<TARGET_FILE_DIR:korvastel-hash>)
+    set_tests_properties(list_script_write_requests PROPERTIES SKIP_RETURN_CODE 77)
+    # The manual page, the README and the sources say what the guide says.
+    add_test(NAME guide_shared_facts
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/shared_facts_test.sh
+                     ${PROJECT_BINARY_DIR}/docs/user-guide.txt
+                     ${PROJECT_BINARY_DIR}/docs/korvastel-hash.1 ${PROJECT_SOURCE_DIR}/README.md
+                     ${PROJECT_SOURCE_DIR}/src ${KORVASTEL_HOMEPAGE} ${KORVASTEL_BUG_REPORTS}
+                     ${KORVASTEL_CONTACT})
+    set_tests_properties(guide_shared_facts PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+endif()

@@ -1,0 +1,51 @@
+# The unit tests, in process: run here, or for the Windows build under Wine in the tests' own
+# prefix. Included by tests/CMakeLists.txt once the test framework is found or built.
+
+set(HASH_CORE_TESTS korvastel_hash_test.cpp sha1_test.cpp hex_text_test.cpp)
+set(UNIT_TESTS
+  report_test.cpp
+  report_channel_test.cpp
+  failure_diagnostic_test.cpp
+  console_text_test.cpp
+  extended_length_path_test.cpp
+  write_all_test.cpp
+  system_error_text_test.cpp
+  abort_catch_test.cpp
+)
+if(WIN32)
+  # The platform tests watch for allocations and stand in for console calls from within.
+  list(APPEND UNIT_TESTS platform_windows_test.cpp allocation_watch.cpp import_patch_windows.cpp)
+endif()
+
+# A unit-test program: `target` built from SOURCES and linked with LIBRARIES.
+function(korvastel_add_unit_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
+  add_executable(${target} ${arg_SOURCES})
+  target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
+  if(WIN32)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${KORVASTEL_WINE64})
+    gtest_add_tests(TARGET ${target} TEST_LIST test_names)
+    set_tests_properties(${test_names} PROPERTIES
+      ENVIRONMENT "WINEPREFIX=${KORVASTEL_WINE_PREFIX};WINEDEBUG=-all"
+      FIXTURES_REQUIRED wine_prefix)
+  else()
+    gtest_discover_tests(${target})
+  endif()
+endfunction()
+
+# The hash core's tests link that layer alone, so that a core which reaches up fails to link
+# here first. The other unit tests link the driver, which holds all the layers they test.
+korvastel_add_unit_tests(hash_core_tests SOURCES ${HASH_CORE_TESTS} LIBRARIES korvastel_hash)
+korvastel_add_unit_tests(unit_tests SOURCES ${UNIT_TESTS} LIBRARIES korvastel_main)
+# Allocates through libgcrypt itself, to show that the handler the tool gives it is in place.
+korvastel_add_unit_tests(allocation_failure_tests
+  SOURCES allocation_failure_test.cpp ${PROJECT_SOURCE_DIR}/src/main/allocation_failure.cpp
+  LIBRARIES korvastel_hash Gcrypt::Gcrypt)
+target_compile_definitions(allocation_failure_tests PRIVATE
+                           $<$<BOOL:${KORVASTEL_SANITIZE}>:KORVASTEL_SANITIZED>
+                           $<${TESTS_ARE_EMULATED}:KORVASTEL_EMULATED>)
+if(NOT WIN32)
+  # A program of its own: it replaces the C library's poll() and read() for everything in it.
+  korvastel_add_unit_tests(platform_posix_tests SOURCES platform_posix_test.cpp
+                           LIBRARIES korvastel_platform)
+endif()
