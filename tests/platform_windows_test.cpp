@@ -349,13 +349,14 @@ TEST(OpenFile, SharesTheFileButHonoursOtherOpenersSharing) {
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    auto opened = InputSource::open_file(path);
-    ASSERT_TRUE(std::holds_alternative<InputSource>(opened));
-    InputSource& input = std::get<InputSource>(opened);
     const std::wstring renamed = (folder.path() / "renamed.bin").wstring();
-    EXPECT_NE(MoveFileW(path.c_str(), renamed.c_str()), 0) << GetLastError();
-    EXPECT_EQ(read_all(input), contents);
-    input.close();
+    {
+      auto opened = InputSource::open_file(path);
+      ASSERT_TRUE(std::holds_alternative<InputSource>(opened));
+      InputSource& input = std::get<InputSource>(opened);
+      EXPECT_NE(MoveFileW(path.c_str(), renamed.c_str()), 0) << GetLastError();
+      EXPECT_EQ(read_all(input), contents);
+    }  // the input is closed here, before the file is moved back
     CloseHandle(writer);
     MoveFileW(renamed.c_str(), path.c_str());
   }

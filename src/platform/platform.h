@@ -57,7 +57,7 @@ public:
   InputSource& operator=(InputSource&&) = delete;
   InputSource(const InputSource&) = delete;
   InputSource& operator=(const InputSource&) = delete;
-  ~InputSource();
+  ~InputSource();  // closes what open_file opened; standard input stays open
 
   struct ReadOutcome {
     std::size_t count = 0;  // 0 with error == 0 means the input has ended
@@ -69,9 +69,6 @@ public:
   // Reads up to buffer.size() bytes. Interruptions and not-yet-ready descriptors are waited out
   // here; a source the system calls invalid (no standard input) reads as ended.
   ReadOutcome read(std::span<std::byte> buffer);
-
-  // Releases the descriptor now rather than at destruction.
-  void close();
 
 private:
   explicit InputSource(std::intptr_t handle, bool owned) : handle_(handle), owned_(owned) {}

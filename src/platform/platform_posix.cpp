@@ -254,15 +254,9 @@ InputSource::InputSource(InputSource&& other) noexcept
       in_messages_(other.in_messages_) {}
 
 InputSource::~InputSource() {
-  close();
-}
-
-void InputSource::close() {
   if (owned_ && handle_ >= 0) {
     ::close(static_cast<int>(handle_));
   }
-  handle_ = -1;
-  owned_ = false;
 }
 
 InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {

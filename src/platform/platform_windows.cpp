@@ -234,15 +234,9 @@ InputSource::InputSource(InputSource&& other) noexcept
       in_messages_(other.in_messages_) {}
 
 InputSource::~InputSource() {
-  close();
-}
-
-void InputSource::close() {
   if (owned_) {
     CloseHandle(handle_of(handle_));
   }
-  handle_ = 0;
-  owned_ = false;
 }
 
 InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
