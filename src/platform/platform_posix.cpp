@@ -124,12 +124,10 @@ int open_long_path(const std::string& path) {
       return -1;
     }
     const int next = open_directory_at(directory, components[i].c_str());
-    const int saved_errno = errno;
     if (directory != AT_FDCWD) {
-      ::close(directory);
+      close_keeping_errno(directory);
     }
     if (next < 0) {
-      errno = saved_errno;
       return -1;
     }
     directory = next;
@@ -138,11 +136,9 @@ int open_long_path(const std::string& path) {
     return -1;
   }
   const int descriptor = open_at(directory, components.back().c_str(), INPUT_OPEN_FLAGS);
-  const int saved_errno = errno;
   if (directory != AT_FDCWD) {
-    ::close(directory);
+    close_keeping_errno(directory);
   }
-  errno = saved_errno;
   return descriptor;
 }
 
