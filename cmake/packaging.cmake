@@ -20,7 +20,9 @@ configure_file(doc/user-guide.txt.in ${KORVASTEL_USER_GUIDE} @ONLY
                NEWLINE_STYLE ${guide_line_ends})
 
 if(WIN32)
-  install(TARGETS korvastel-hash RUNTIME DESTINATION .)
+  # The programs of the .zip and the installer.
+  set(korvastel_windows_programs korvastel-hash)
+  install(TARGETS ${korvastel_windows_programs} RUNTIME DESTINATION .)
   install(FILES ${KORVASTEL_USER_GUIDE} DESTINATION . RENAME README.txt)
   # Kept with CRLF line ends in the repository (.gitattributes): cmd reads a batch file with LF
   # line ends wrongly in places (labels, long lines).
@@ -33,6 +35,22 @@ if(WIN32)
   # the .zip after cpack: `cmake --build --preset windows --target msi`.
   set(KORVASTEL_MSI_UPGRADE_CODE 071E3DC0-B4E6-4B9C-A7D5-831F787D02B2)
   set(KORVASTEL_MSI_COMPONENT_GUID D2632FAC-8446-40E8-A54E-229A03E5BF79)
+  set(KORVASTEL_MSI_PATH_COMPONENT_GUID 5B0F3C1E-7A2D-4E86-9C47-2F6D8B1A9E53)
+  # Where the installer keeps the folder it installed to, and whether it put it on the PATH.
+  set(KORVASTEL_MSI_REGISTRY_KEY "Software\\korvastel-hash")
+  # The installer's programs, each a .exe of the .zip; the first is its component's key and stays
+  # first in every version.
+  set(KORVASTEL_MSI_PROGRAM_FILES "")
+  foreach(program IN LISTS korvastel_windows_programs)
+    string(REPLACE "-" "_" file_id "${program}.exe")
+    set(key_path "")
+    if(KORVASTEL_MSI_PROGRAM_FILES STREQUAL "")
+      set(key_path " KeyPath=\"yes\"")
+    endif()
+    string(APPEND KORVASTEL_MSI_PROGRAM_FILES
+           "            <File Id=\"${file_id}\" Source=\"$(var.SourceDir)/${program}.exe\"${key_path}/>\n")
+  endforeach()
+  string(REGEX REPLACE "\n$" "" KORVASTEL_MSI_PROGRAM_FILES "${KORVASTEL_MSI_PROGRAM_FILES}")
   # A product code of each version's own, the same at every build of it.
   string(UUID msi_product_code NAMESPACE ${KORVASTEL_MSI_UPGRADE_CODE}
          NAME "korvastel-hash ${PROJECT_VERSION}" TYPE SHA1 UPPER)
