@@ -846,6 +846,23 @@ TEST(Tool, AFailedReportWriteIsTriedOnceMoreAtExit) {
 #endif
 }
 
+TEST(Tool, AFailedWaitOnAnEmptyNonBlockingPipeFailsTheRun) {
+  if (const std::optional<std::string> why = why_nothing_can_be_preloaded()) {
+    GTEST_SKIP() << *why;
+  }
+  if (const std::optional<std::string> why = why_pipe_waits_cannot_be_seen()) {
+    GTEST_SKIP() << *why;
+  }
+#ifndef KORVASTEL_HASH_WINDOWS
+  // The wait fails once; retried, the read would find the pipe empty again, and the tool would
+  // either spin or wait again and report what came later as if nothing had failed.
+  const Outcome outcome = run_tool({.standard_input = StandardInput::nonblocking_pipe,
+                                    .input = image().bytes,
+                                    .environment = preloading(KORVASTEL_FAILING_FIRST_POLL)});
+  expect_failure(outcome, READ_FAILURE + R"(error 12 (out of memory): "Cannot allocate memory")");
+#endif
+}
+
 // A sparse file of `size` bytes whose given samples are set; the rest reads as zero bytes.
 void write_sparse_image(const std::string& path, std::uint64_t size,
                         const std::vector<std::pair<std::uint64_t, std::string>>& samples) {
