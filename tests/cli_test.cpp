@@ -762,25 +762,40 @@ TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
   // What opening the FIPS setting may meet; the library lets only a missing or forbidden file
   // pass.
   const int unreadable_fips_setting[] = {ENFILE, EMFILE, EIO, EPERM, ENOMEM};
+  enum class End {
+    report,             // the image's report
+    failure,            // the frame with `failure`, after whatever the library wrote
+    report_or_stopped,  // either the report or the frame with `stopped`, never anything else
+    killed_by_sigabrt,  // as at any other moment of the run
+  };
   struct Case {
     std::string what;
     const char* library;
     std::string fips_setting;
-    std::string failure;  // empty: the run reports the image
+    End end;
+    std::string failure;
   };
   std::vector<Case> cases{
-      {"an older library", KORVASTEL_REFUSING_GCRYPT_VERSION, "",
+      {"an older library", KORVASTEL_REFUSING_GCRYPT_VERSION, "", End::failure,
        "the SHA-1 library could not start: it is older than version " GCRYPT_VERSION
        ", which the tool was built with"},
-      {"FIPS mode on, no entropy", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on, no entropy", stopped},
+      // Some versions of the library test themselves in FIPS mode and stop without entropy,
+      // others start: a stop must be the tool's own failure, a start the right report.
+      {"FIPS mode on, no entropy", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on, no entropy",
+       End::report_or_stopped, stopped},
       // The same set-up with entropy: the stand-in itself lets a sound library start.
-      {"FIPS mode on", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on", ""},
-      {"SHA-1 refused by the library", KORVASTEL_REFUSING_SHA1, "",
+      {"FIPS mode on", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on", End::report, ""},
+      {"SHA-1 refused by the library", KORVASTEL_REFUSING_SHA1, "", End::failure,
        "the SHA-1 digest could not start: Invalid digest algorithm"},
+      // Only the library's own abort is its failure; a signal another process sends in the
+      // set-up is no failure of the library's.
+      {"SIGABRT from another process in the set-up", KORVASTEL_TROUBLED_LIBRARY_SET_UP,
+       "SIGABRT from outside", End::killed_by_sigabrt, ""},
   };
   for (const int error : unreadable_fips_setting) {
     cases.push_back({"FIPS setting unreadable: " + std::string(std::strerror(error)),
-                     KORVASTEL_TROUBLED_LIBRARY_SET_UP, std::to_string(error), stopped});
+                     KORVASTEL_TROUBLED_LIBRARY_SET_UP, std::to_string(error), End::failure,
+                     stopped});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -797,7 +812,11 @@ TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
     }
 #endif
     Outcome outcome = run_tool({.arguments = {path}, .environment = environment});
-    if (c.failure.empty()) {
+    if (c.end == End::killed_by_sigabrt) {
+      EXPECT_EQ(outcome.signal, SIGABRT) << outcome.standard_error;
+      continue;
+    }
+    if (c.end == End::report || (c.end == End::report_or_stopped && outcome.exit_status == 0)) {
       EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
       EXPECT_EQ(outcome.standard_output, image().expected_report);
       continue;
