@@ -567,12 +567,16 @@ TEST(Tool, TakesMessagesThatFitTheReadBufferWhole) {
   const std::string bytes = socket_input();
   const std::string report = DIGEST_LINE_PREFIX + sha1_hex(bytes.substr(4000)) +
                              "\nnon-zero data start: +1000 (-26547200 assuming .scram)\n";
-  for (const StandardInput socket : MESSAGE_SOCKETS) {
-    SCOPED_TRACE(socket == StandardInput::datagram_socket ? "datagrams" : "packets");
-    const Outcome outcome =
-        run_tool({.standard_input = socket, .input = bytes, .datagram_size = 100'000});
-    EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
-    EXPECT_EQ(outcome.standard_output, report);
+  // Well within the buffer, and exactly as large as it is.
+  for (const std::size_t size : {std::size_t{100'000}, std::size_t{256} * 1024}) {
+    for (const StandardInput socket : MESSAGE_SOCKETS) {
+      SCOPED_TRACE((socket == StandardInput::datagram_socket ? "datagrams of " : "packets of ") +
+                   std::to_string(size));
+      const Outcome outcome =
+          run_tool({.standard_input = socket, .input = bytes, .datagram_size = size});
+      EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+      EXPECT_EQ(outcome.standard_output, report);
+    }
   }
 }
 
