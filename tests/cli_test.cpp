@@ -251,6 +251,11 @@ TEST(Tool, OpensALongPathOneFolderAtATime) {
   ScratchFolder folder;
   folder.write_file("image.bin", image().bytes);
   ASSERT_EQ(::mkdir((folder.path() + "/sub").c_str(), 0755), 0);
+  // A relative walk starts at the working folder, whose stand-in handle has a number too: a
+  // folder of that name is a name like any other.
+  const std::string named_as_working_folder = std::to_string(AT_FDCWD);
+  ASSERT_EQ(::mkdir((folder.path() + "/" + named_as_working_folder).c_str(), 0755), 0);
+  folder.write_file(named_as_working_folder + "/image.bin", image().bytes);
   // 2,100 "./" steps make the path longer than the system takes in one call, and deeper than the
   // descriptor limit below: each folder on the way must be let go once the next one is open.
   std::string steps;
@@ -279,11 +284,15 @@ TEST(Tool, OpensALongPathOneFolderAtATime) {
       {"standard output closed", long_way + "image.bin", StandardOutput::closed, ""},
       {"standard output closed, one folder more", long_way + "./image.bin", StandardOutput::closed,
        ""},
+      {"relative, through a folder named as the working folder's handle",
+       named_as_working_folder + "/" + steps + "image.bin", StandardOutput::captured, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Outcome outcome = run_tool(
-        {.arguments = {c.path}, .standard_output = c.output, .descriptor_limit = DESCRIPTOR_LIMIT});
+    const Outcome outcome = run_tool({.arguments = {c.path},
+                                      .standard_output = c.output,
+                                      .working_directory = folder.path(),
+                                      .descriptor_limit = DESCRIPTOR_LIMIT});
     if (!c.failure.empty()) {
       expect_failure(outcome, c.failure);
       continue;
@@ -312,17 +321,53 @@ TEST(Tool, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
   for (int i = 0; i < 2100; ++i) {
     steps += "./";
   }
-  for (const std::string folder : {"/proc/self/fd/", "/proc/self/fdinfo/"}) {
+  ScratchFolder folder;
+  const std::string image_path = folder.write_file("image.bin", image().bytes);
+  struct Case {
+    std::string what;    // added to the short form in the trace
+    std::string folder;  // the descriptor folder, then the steps
+    std::string rest;    // what is named in it after them
+    StandardInput input = StandardInput::empty_pipe;
+    std::optional<rlim_t> descriptor_limit;
+    std::string failure = ERRORS.missing_file;
+    bool as_whole = true;  // the short form fails the same way
+  };
+  std::vector<Case> cases;
+  for (const std::string descriptors : {"/proc/self/fd/", "/proc/self/fdinfo/"}) {
     for (const std::string number : {"3", "4"}) {
-      const std::string short_form = folder + number;
-      std::string long_form = folder;
-      long_form.append(steps).append(number);
-      SCOPED_TRACE(short_form);
-      ASSERT_GT(long_form.size(), static_cast<std::size_t>(PATH_MAX));
-      const Outcome whole = run_tool({.arguments = {short_form}});
-      const Outcome in_steps = run_tool({.arguments = {long_form}});
-      expect_failure(whole, ERRORS.missing_file);
-      expect_failure(in_steps, ERRORS.missing_file);
+      cases.push_back({.folder = descriptors, .rest = number});
+    }
+  }
+  // A folder on the way named as the walk's handle: the handle moves off the number before each
+  // look-up, or the walk would go on from its own folder, here to standard input.
+  cases.push_back({.what = ", the image on standard input",
+                   .folder = "/proc/self/fd/",
+                   .rest = "4/0",
+                   .input = StandardInput::file});
+  // Standard input closed and no descriptor above 3: the walk's handles take turns on 0 and 3,
+  // and one step more leaves the handle on 3 at the last name. It cannot move off the name then,
+  // which the descriptor limit's own failure says.
+  cases.push_back({.what = ", standard input closed, a descriptor limit of 4",
+                   .folder = "/proc/self/fd/",
+                   .rest = "./3",
+                   .input = StandardInput::closed,
+                   .descriptor_limit = 4,
+                   .failure = READ_FAILURE + R"(error 24 (uncategorized): "Too many open files")",
+                   .as_whole = false});
+  for (const Case& c : cases) {
+    const std::string short_form = c.folder + c.rest;
+    SCOPED_TRACE(short_form + c.what);
+    Invocation invocation{.arguments = {c.folder + steps + c.rest},
+                          .standard_input = c.input,
+                          .input_path = image_path,
+                          .descriptor_limit = c.descriptor_limit};
+    ASSERT_GT(invocation.arguments[0].size(), static_cast<std::size_t>(PATH_MAX));
+    const Outcome in_steps = run_tool(invocation);
+    expect_failure(in_steps, c.failure);
+    if (c.as_whole) {
+      invocation.arguments = {short_form};
+      const Outcome whole = run_tool(invocation);
+      expect_failure(whole, c.failure);
       // Refused at the open, not at a read of what the walk found.
       EXPECT_EQ(failure_place(in_steps), failure_place(whole));
     }
