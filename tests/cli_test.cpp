@@ -809,7 +809,8 @@ TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
   // must end with the tool's frame.
   const std::string stopped = "the SHA-1 library could not start: it stopped in its own set-up";
   // What opening the FIPS setting may meet; the library lets only a missing or forbidden file
-  // pass.
+  // pass. Every version the tool supports stops in its set-up on these, so they keep the catch
+  // tested wherever the suite runs.
   const int unreadable_fips_setting[] = {ENFILE, EMFILE, EIO, EPERM, ENOMEM};
   enum class End {
     report,             // the image's report

@@ -2,6 +2,9 @@
 // memory left for the wait, and every wait after it is the system's own. A tool that let the
 // failure pass would wait again and then read what the harness writes, so the run shows whether
 // the failure ended it.
+// With fortified builds asked for, the C library's header defines a checking poll() of its own
+// inline, where this one must be the only one.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <poll.h>
 
