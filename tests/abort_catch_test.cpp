@@ -87,8 +87,8 @@ TEST(AbortCatch, CatchesNothingOutsideTheCallNorTheProgramsOwnEnd) {
 
 TEST(AbortCatch, ASigabrtFromAnotherProcessEndsTheProcessAsWithoutTheCatch) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows has no way for another process to raise a C runtime signal in this "
-                  "one, and tells a handler no sender: every SIGABRT there is the process's own";
+  GTEST_SKIP() << "Windows gives no other process a way to raise SIGABRT in this one, and the C "
+                  "runtime tells a handler no sender: every SIGABRT there is the process's own";
 #else
   EXPECT_EXIT(
       {
