@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -23,6 +26,20 @@ void aborts() {
   ++calls_made;
   std::abort();
 }
+
+#ifndef _WIN32
+// Another process sends the signal that abort() raises; returns once it was sent.
+void takes_sigabrt_from_another_process() {
+  const pid_t self = ::getpid();
+  const pid_t sender = ::fork();
+  if (sender == 0) {
+    ::kill(self, SIGABRT);
+    ::_exit(0);
+  }
+  while (::waitpid(sender, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+#endif
 
 // The ends below are meant: no core file of them belongs anywhere.
 void without_core_file() {
@@ -66,6 +83,28 @@ TEST(AbortCatch, CatchesNothingOutsideTheCallNorTheProgramsOwnEnd) {
         returns_without_abort([] { fail_fast("the program's own end\n"); });
       },
       ENDED_FAST, "^the program's own end\n");
+}
+
+TEST(AbortCatch, ASigabrtFromAnotherProcessEndsTheProcessAsWithoutTheCatch) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows gives no other process a way to raise SIGABRT in this one, and the C "
+                  "runtime tells a handler no sender: every SIGABRT there is the process's own";
+#else
+  EXPECT_EXIT(
+      {
+        without_core_file();
+        returns_without_abort(takes_sigabrt_from_another_process);
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  // Sent by the process to itself, the signal is its own abort.
+  calls_made = 0;
+  EXPECT_FALSE(returns_without_abort([] {
+    ++calls_made;
+    ::kill(::getpid(), SIGABRT);
+  }));
+  EXPECT_EQ(calls_made, 1);
+#endif
 }
 
 }  // namespace

@@ -251,6 +251,11 @@ TEST(Tool, OpensALongPathOneFolderAtATime) {
   ScratchFolder folder;
   folder.write_file("image.bin", image().bytes);
   ASSERT_EQ(::mkdir((folder.path() + "/sub").c_str(), 0755), 0);
+  // A relative walk starts at the working folder, whose stand-in handle has a number too: a
+  // folder of that name is a name like any other.
+  const std::string named_as_working_folder = std::to_string(AT_FDCWD);
+  ASSERT_EQ(::mkdir((folder.path() + "/" + named_as_working_folder).c_str(), 0755), 0);
+  folder.write_file(named_as_working_folder + "/image.bin", image().bytes);
   // 2,100 "./" steps make the path longer than the system takes in one call, and deeper than the
   // descriptor limit below: each folder on the way must be let go once the next one is open.
   std::string steps;
@@ -279,11 +284,15 @@ TEST(Tool, OpensALongPathOneFolderAtATime) {
       {"standard output closed", long_way + "image.bin", StandardOutput::closed, ""},
       {"standard output closed, one folder more", long_way + "./image.bin", StandardOutput::closed,
        ""},
+      {"relative, through a folder named as the working folder's handle",
+       named_as_working_folder + "/" + steps + "image.bin", StandardOutput::captured, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Outcome outcome = run_tool(
-        {.arguments = {c.path}, .standard_output = c.output, .descriptor_limit = DESCRIPTOR_LIMIT});
+    const Outcome outcome = run_tool({.arguments = {c.path},
+                                      .standard_output = c.output,
+                                      .working_directory = folder.path(),
+                                      .descriptor_limit = DESCRIPTOR_LIMIT});
     if (!c.failure.empty()) {
       expect_failure(outcome, c.failure);
       continue;
@@ -312,17 +321,53 @@ TEST(Tool, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
   for (int i = 0; i < 2100; ++i) {
     steps += "./";
   }
-  for (const std::string folder : {"/proc/self/fd/", "/proc/self/fdinfo/"}) {
+  ScratchFolder folder;
+  const std::string image_path = folder.write_file("image.bin", image().bytes);
+  struct Case {
+    std::string what;    // added to the short form in the trace
+    std::string folder;  // the descriptor folder, then the steps
+    std::string rest;    // what is named in it after them
+    StandardInput input = StandardInput::empty_pipe;
+    std::optional<rlim_t> descriptor_limit;
+    std::string failure = ERRORS.missing_file;
+    bool as_whole = true;  // the short form fails the same way
+  };
+  std::vector<Case> cases;
+  for (const std::string descriptors : {"/proc/self/fd/", "/proc/self/fdinfo/"}) {
     for (const std::string number : {"3", "4"}) {
-      const std::string short_form = folder + number;
-      std::string long_form = folder;
-      long_form.append(steps).append(number);
-      SCOPED_TRACE(short_form);
-      ASSERT_GT(long_form.size(), static_cast<std::size_t>(PATH_MAX));
-      const Outcome whole = run_tool({.arguments = {short_form}});
-      const Outcome in_steps = run_tool({.arguments = {long_form}});
-      expect_failure(whole, ERRORS.missing_file);
-      expect_failure(in_steps, ERRORS.missing_file);
+      cases.push_back({.folder = descriptors, .rest = number});
+    }
+  }
+  // A folder on the way named as the walk's handle: the handle moves off the number before each
+  // look-up, or the walk would go on from its own folder, here to standard input.
+  cases.push_back({.what = ", the image on standard input",
+                   .folder = "/proc/self/fd/",
+                   .rest = "4/0",
+                   .input = StandardInput::file});
+  // Standard input closed and no descriptor above 3: the walk's handles take turns on 0 and 3,
+  // and one step more leaves the handle on 3 at the last name. It cannot move off the name then,
+  // which the descriptor limit's own failure says.
+  cases.push_back({.what = ", standard input closed, a descriptor limit of 4",
+                   .folder = "/proc/self/fd/",
+                   .rest = "./3",
+                   .input = StandardInput::closed,
+                   .descriptor_limit = 4,
+                   .failure = READ_FAILURE + R"(error 24 (uncategorized): "Too many open files")",
+                   .as_whole = false});
+  for (const Case& c : cases) {
+    const std::string short_form = c.folder + c.rest;
+    SCOPED_TRACE(short_form + c.what);
+    Invocation invocation{.arguments = {c.folder + steps + c.rest},
+                          .standard_input = c.input,
+                          .input_path = image_path,
+                          .descriptor_limit = c.descriptor_limit};
+    ASSERT_GT(invocation.arguments[0].size(), static_cast<std::size_t>(PATH_MAX));
+    const Outcome in_steps = run_tool(invocation);
+    expect_failure(in_steps, c.failure);
+    if (c.as_whole) {
+      invocation.arguments = {short_form};
+      const Outcome whole = run_tool(invocation);
+      expect_failure(whole, c.failure);
       // Refused at the open, not at a read of what the walk found.
       EXPECT_EQ(failure_place(in_steps), failure_place(whole));
     }
@@ -567,12 +612,16 @@ TEST(Tool, TakesMessagesThatFitTheReadBufferWhole) {
   const std::string bytes = socket_input();
   const std::string report = DIGEST_LINE_PREFIX + sha1_hex(bytes.substr(4000)) +
                              "\nnon-zero data start: +1000 (-26547200 assuming .scram)\n";
-  for (const StandardInput socket : MESSAGE_SOCKETS) {
-    SCOPED_TRACE(socket == StandardInput::datagram_socket ? "datagrams" : "packets");
-    const Outcome outcome =
-        run_tool({.standard_input = socket, .input = bytes, .datagram_size = 100'000});
-    EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
-    EXPECT_EQ(outcome.standard_output, report);
+  // Well within the buffer, and exactly as large as it is.
+  for (const std::size_t size : {std::size_t{100'000}, std::size_t{256} * 1024}) {
+    for (const StandardInput socket : MESSAGE_SOCKETS) {
+      SCOPED_TRACE((socket == StandardInput::datagram_socket ? "datagrams of " : "packets of ") +
+                   std::to_string(size));
+      const Outcome outcome =
+          run_tool({.standard_input = socket, .input = bytes, .datagram_size = size});
+      EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+      EXPECT_EQ(outcome.standard_output, report);
+    }
   }
 }
 
@@ -760,27 +809,43 @@ TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
   // must end with the tool's frame.
   const std::string stopped = "the SHA-1 library could not start: it stopped in its own set-up";
   // What opening the FIPS setting may meet; the library lets only a missing or forbidden file
-  // pass.
+  // pass. Every version the tool supports stops in its set-up on these, so they keep the catch
+  // tested wherever the suite runs.
   const int unreadable_fips_setting[] = {ENFILE, EMFILE, EIO, EPERM, ENOMEM};
+  enum class End {
+    report,             // the image's report
+    failure,            // the frame with `failure`, after whatever the library wrote
+    report_or_stopped,  // either the report or the frame with `stopped`, never anything else
+    killed_by_sigabrt,  // as at any other moment of the run
+  };
   struct Case {
     std::string what;
     const char* library;
     std::string fips_setting;
-    std::string failure;  // empty: the run reports the image
+    End end;
+    std::string failure;
   };
   std::vector<Case> cases{
-      {"an older library", KORVASTEL_REFUSING_GCRYPT_VERSION, "",
+      {"an older library", KORVASTEL_REFUSING_GCRYPT_VERSION, "", End::failure,
        "the SHA-1 library could not start: it is older than version " GCRYPT_VERSION
        ", which the tool was built with"},
-      {"FIPS mode on, no entropy", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on, no entropy", stopped},
+      // Some versions of the library test themselves in FIPS mode and stop without entropy,
+      // others start: a stop must be the tool's own failure, a start the right report.
+      {"FIPS mode on, no entropy", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on, no entropy",
+       End::report_or_stopped, stopped},
       // The same set-up with entropy: the stand-in itself lets a sound library start.
-      {"FIPS mode on", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on", ""},
-      {"SHA-1 refused by the library", KORVASTEL_REFUSING_SHA1, "",
+      {"FIPS mode on", KORVASTEL_TROUBLED_LIBRARY_SET_UP, "on", End::report, ""},
+      {"SHA-1 refused by the library", KORVASTEL_REFUSING_SHA1, "", End::failure,
        "the SHA-1 digest could not start: Invalid digest algorithm"},
+      // Only the library's own abort is its failure; a signal another process sends in the
+      // set-up is no failure of the library's.
+      {"SIGABRT from another process in the set-up", KORVASTEL_TROUBLED_LIBRARY_SET_UP,
+       "SIGABRT from outside", End::killed_by_sigabrt, ""},
   };
   for (const int error : unreadable_fips_setting) {
     cases.push_back({"FIPS setting unreadable: " + std::string(std::strerror(error)),
-                     KORVASTEL_TROUBLED_LIBRARY_SET_UP, std::to_string(error), stopped});
+                     KORVASTEL_TROUBLED_LIBRARY_SET_UP, std::to_string(error), End::failure,
+                     stopped});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -797,7 +862,11 @@ TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
     }
 #endif
     Outcome outcome = run_tool({.arguments = {path}, .environment = environment});
-    if (c.failure.empty()) {
+    if (c.end == End::killed_by_sigabrt) {
+      EXPECT_EQ(outcome.signal, SIGABRT) << outcome.standard_error;
+      continue;
+    }
+    if (c.end == End::report || (c.end == End::report_or_stopped && outcome.exit_status == 0)) {
       EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
       EXPECT_EQ(outcome.standard_output, image().expected_report);
       continue;
@@ -843,6 +912,23 @@ TEST(Tool, AFailedReportWriteIsTriedOnceMoreAtExit) {
   EXPECT_EQ(shared.exit_status, 101);
   EXPECT_EQ(shared.standard_error,
             outcome.standard_error + report.substr(0, report.find('\n') + 1));
+#endif
+}
+
+TEST(Tool, AFailedWaitOnAnEmptyNonBlockingPipeFailsTheRun) {
+  if (const std::optional<std::string> why = why_nothing_can_be_preloaded()) {
+    GTEST_SKIP() << *why;
+  }
+  if (const std::optional<std::string> why = why_pipe_waits_cannot_be_seen()) {
+    GTEST_SKIP() << *why;
+  }
+#ifndef KORVASTEL_HASH_WINDOWS
+  // The wait fails once; retried, the read would find the pipe empty again, and the tool would
+  // either spin or wait again and report what came later as if nothing had failed.
+  const Outcome outcome = run_tool({.standard_input = StandardInput::nonblocking_pipe,
+                                    .input = image().bytes,
+                                    .environment = preloading(KORVASTEL_FAILING_FIRST_POLL)});
+  expect_failure(outcome, READ_FAILURE + R"(error 12 (out of memory): "Cannot allocate memory")");
 #endif
 }
 

@@ -35,13 +35,15 @@ if(KORVASTEL_WINDOWS_EXE)
 else()
   korvastel_set_tool_launcher(${CMAKE_CROSSCOMPILING_EMULATOR})
   # Preloaded into the tool: three trouble the digest library's start, one fails the first write
-  # of the report.
+  # of the report, one the first wait on the input.
   add_library(refusing_gcrypt_version SHARED refusing_gcrypt_version.cpp)
   add_library(troubled_library_set_up SHARED troubled_library_set_up.cpp)
   target_link_libraries(troubled_library_set_up PRIVATE ${CMAKE_DL_LIBS})
   add_library(refusing_sha1 SHARED refusing_sha1.cpp)
   target_link_libraries(refusing_sha1 PRIVATE Gcrypt::Headers)
   add_library(failing_first_output_write SHARED failing_first_output_write.cpp)
+  add_library(failing_first_poll SHARED failing_first_poll.cpp)
+  target_link_libraries(failing_first_poll PRIVATE ${CMAKE_DL_LIBS})
   # The end-to-end cases run this build's tool, or an installed one (the Debian package's test).
   set(KORVASTEL_TESTED_TOOL "" CACHE FILEPATH
       "An installed tool, e.g. /usr/bin/korvastel-hash, for the end-to-end tests to run instead")
@@ -56,10 +58,11 @@ else()
     KORVASTEL_TROUBLED_LIBRARY_SET_UP="$<TARGET_FILE:troubled_library_set_up>"
     KORVASTEL_REFUSING_SHA1="$<TARGET_FILE:refusing_sha1>"
     KORVASTEL_FAILING_FIRST_OUTPUT_WRITE="$<TARGET_FILE:failing_first_output_write>"
+    KORVASTEL_FAILING_FIRST_POLL="$<TARGET_FILE:failing_first_poll>"
     $<$<BOOL:${KORVASTEL_SANITIZE}>:KORVASTEL_SANITIZED>
     $<${TESTS_ARE_EMULATED}:KORVASTEL_EMULATED>)
   add_dependencies(tool_tests refusing_gcrypt_version troubled_library_set_up refusing_sha1
-                   failing_first_output_write)
+                   failing_first_output_write failing_first_poll)
   # The cases read libgcrypt's version from the header the tool was built against, which a
   # cross-build finds only where the build found it.
   target_link_libraries(tool_tests PRIVATE Gcrypt::Headers)

@@ -59,6 +59,10 @@ TEST(ReadErrorMessage, GivesTheNumberItsCategoryAndTheSystemsTextQuoted) {
       {EINVAL, "invalid input", "Invalid argument"},
       // A file removed on the server of a network share.
       {ESTALE, "stale network file handle", "Stale file handle"},
+      // Standard input a TCP connection that its peer reset.
+      {ECONNRESET, "connection reset", "Connection reset by peer"},
+      // A character device whose driver is not loaded.
+      {ENODEV, "no such device", "No such device"},
       // A number the system has no name for.
       {4000, "uncategorized", "Unknown error 4000"},
   };

@@ -17,11 +17,11 @@ namespace {
 // The library sets itself up at the first call made to it, whichever that is, before any handler
 // of ours can be in place: gcry_set_allocation_handler() itself runs that set-up first. The set-up
 // reads the system's FIPS setting, creates a lock and allocates, and in FIPS mode tests itself,
-// which needs the system's entropy; most of its failures there call abort() directly, and the
-// rest reach its fatal-error handler only outside FIPS mode. So the calls that set it up run
-// where an abort() is caught and becomes the tool's own failure, after whatever the library has
-// written. Once the allocation handler is in place, memory that runs out ends the tool as
-// anywhere else. The tool keeps no secrets, so it needs none of the library's secure memory.
+// which in some versions needs the system's entropy; most of its failures there call abort()
+// directly, and the rest reach its fatal-error handler only outside FIPS mode. So the calls that
+// set it up run where an abort() is caught and becomes the tool's own failure, after whatever the
+// library has written. Once the allocation handler is in place, memory that runs out ends the tool
+// as anywhere else. The tool keeps no secrets, so it needs none of the library's secure memory.
 bool version_too_old = false;
 
 void set_up_library() {

@@ -7,7 +7,9 @@ namespace korvastel::platform {
 
 // Runs `call` and returns true, or returns false when `call` ended in abort(): the process then
 // goes on, with whatever `call` had begun left half done, so nothing it reached may be used
-// again. fail_fast() is never caught: the program's own ends stay what they are.
+// again. fail_fast() is never caught: the program's own ends stay what they are. Nor is a SIGABRT
+// that another process sends: it is no abort of the call's, and does what it would without the
+// catch (by default, it ends the process).
 bool returns_without_abort(void (*call)());
 
 }  // namespace korvastel::platform

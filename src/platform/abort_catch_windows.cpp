@@ -1,6 +1,7 @@
 // The C runtime's abort() raises SIGABRT before it ends the process, and a handler that jumps
 // away keeps it running. fail_fast() ends the process by the system's own means, never abort(),
-// so it is not caught here.
+// so it is not caught here. Windows gives no other process a way to raise SIGABRT in this one, so
+// every SIGABRT seen here is the process's own; the C runtime tells a handler nothing of a sender.
 #include <csetjmp>
 #include <csignal>
 

@@ -26,9 +26,16 @@ constexpr int STANDARD_OUTPUT = 1;
 constexpr int STANDARD_ERROR = 2;
 
 // A descriptor that is not ready yet (the caller made it non-blocking) is waited for, not failed.
-void wait_until_ready(int descriptor, short events) {
+// Returns 0 once it may be ready, or the error number with which the wait failed.
+int wait_until_ready(int descriptor, short events) {
   pollfd request{descriptor, events, 0};
-  while (::poll(&request, 1, -1) < 0 && errno == EINTR) {
+  for (;;) {
+    if (::poll(&request, 1, -1) >= 0) {
+      return 0;
+    }
+    if (errno != EINTR) {
+      return errno;
+    }
   }
 }
 
@@ -177,7 +184,11 @@ ssize_t transfer_once(int descriptor, short events, Transfer transfer) {
     }
     const int error = errno;
     if (error == EAGAIN || error == EWOULDBLOCK) {
-      wait_until_ready(descriptor, events);
+      // Retried without a wait, the transfer would meet the same EAGAIN forever: a wait that
+      // fails fails the transfer.
+      if (const int wait_error = wait_until_ready(descriptor, events); wait_error != 0) {
+        return -wait_error;
+      }
     } else if (error != EINTR) {
       return -error;
     }
