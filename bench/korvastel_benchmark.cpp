@@ -19,7 +19,7 @@
 #include "korvastel_hash/korvastel_hash.h"
 #include "korvastel_hash/sample_search.h"
 #include "korvastel_hash/sha1.h"
-#include "main/feed_input.h"
+#include "input/feed_input.h"
 #include "platform/platform.h"
 
 namespace korvastel {

@@ -3,7 +3,7 @@
 #include "base/fatal_failure.h"
 #include "korvastel_hash/korvastel_hash.h"
 #include "main/failure_diagnostic.h"
-#include "main/feed_input.h"
+#include "input/feed_input.h"
 #include "main/open_input.h"
 #include "platform/platform.h"
 #include "report/report.h"
