@@ -49,3 +49,5 @@ if(NOT WIN32)
   korvastel_add_unit_tests(platform_posix_tests SOURCES platform_posix_test.cpp
                            LIBRARIES korvastel_platform)
 endif()
+# The collection program's own layer, linked without the driver it must never reach.
+korvastel_add_unit_tests(list_tests SOURCES list_line_test.cpp LIBRARIES korvastel_list)
