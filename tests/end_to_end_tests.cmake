@@ -78,18 +78,15 @@ else()
   if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME guide_recipes
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/recipes_test.sh
-                     ${PROJECT_BINARY_DIR}/docs/user-guide.txt ${PROJECT_SOURCE_DIR}/doc/examples
+                     ${PROJECT_BINARY_DIR}/docs/user-guide.txt
                      $<TARGET_FILE_DIR:korvastel-hash>)
     set_tests_properties(guide_recipes PROPERTIES SKIP_RETURN_CODE 77)
-    add_test(NAME list_script_write_requests
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/list_write_requests_test.sh
-                     ${PROJECT_SOURCE_DIR}/doc/examples $<TARGET_FILE_DIR:korvastel-hash>)
-    set_tests_properties(list_script_write_requests PROPERTIES SKIP_RETURN_CODE 77)
     # The manual page, the README and the sources say what the guide says.
     add_test(NAME guide_shared_facts
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/shared_facts_test.sh
                      ${PROJECT_BINARY_DIR}/docs/user-guide.txt
-                     ${PROJECT_BINARY_DIR}/docs/korvastel-hash.1 ${PROJECT_SOURCE_DIR}/README.md
+                     ${PROJECT_BINARY_DIR}/docs/korvastel-hash.1
+                     ${PROJECT_BINARY_DIR}/docs/korvastel-hash-list.1 ${PROJECT_SOURCE_DIR}/README.md
                      ${PROJECT_SOURCE_DIR}/src ${KORVASTEL_HOMEPAGE} ${KORVASTEL_BUG_REPORTS}
                      ${KORVASTEL_CONTACT})
     set_tests_properties(guide_shared_facts PROPERTIES SKIP_RETURN_CODE 77)

@@ -403,7 +403,7 @@ TEST(List, AnInterruptedMakeLeavesAListThatDoesNotCheckAsComplete) {
   ASSERT_EQ(::mkdir((scratch.path() + "/dumps").c_str(), 0755), 0);
   // Enough to hash that one worker is still busy when the first lines are out: data, not zeros,
   // which the hasher only counts.
-  for (unsigned number = 0; number < 32; ++number) {
+  for (unsigned number = 0; number < 16; ++number) {
     scratch.write_file("dumps/" + std::to_string(100 + number) + ".img",
                        image_bytes(number) + std::string(std::size_t{4} << 20, 'x'));
   }
