@@ -192,7 +192,8 @@ TEST(List, CheckReadsEveryLineAsDataAndGoesOnPastBadOnes) {
       {"lines with CRLF, a blank line between, the last without a line feed",
        one_crlf + "\r\n\n   \n" + two_unended, 0, "one.img: OK\ntwo.img: OK\n",
        summary_lead + "2 images: 2 OK, 0 DIFFERS, 0 MISSING, 0 FAILED\n"},
-      {"a list made by this program, in CRLF", OPENING + one_crlf + closing(1), 0, "one.img: OK\n",
+      {"a list made by this program, in CRLF, behind a byte-order mark",
+       "\xEF\xBB\xBF" + OPENING + one_crlf + closing(1), 0, "one.img: OK\n",
        summary_lead + "1 image: 1 OK, 0 DIFFERS, 0 MISSING, 0 FAILED\n"},
       // A shared list made to run commands in cmd: it is not a line of a list, and nothing runs.
       {"a tampered line between good ones",

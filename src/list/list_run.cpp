@@ -194,7 +194,11 @@ int check_list(const platform::NativeString& list_path, unsigned workers) {
     tell("cannot read the list " + shown_list + ": " + std::get<1>(read));
     return WRONG_USE;
   }
-  const std::string& text = std::get<0>(read);
+  std::string_view text = std::get<0>(read);
+  // Editors on Windows may put a byte-order mark in front of UTF-8 text.
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    text.remove_prefix(3);
+  }
 
   std::vector<ListedImage> images;
   CheckCounts counts;
@@ -203,7 +207,7 @@ int check_list(const platform::NativeString& list_path, unsigned workers) {
   std::uint64_t line_number = 0;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = std::string_view(text).substr(start, end - start);
+    const std::string_view line = text.substr(start, end - start);
     start = end + 1;
     ++line_number;
     const ListLine parsed = parse_list_line(line);
