@@ -49,8 +49,8 @@ std::string image_bytes(unsigned number) {
 }
 std::string image_line(unsigned number, const std::string& name) {
   const std::string bytes = image_bytes(number);
-  return sha1_hex(bytes.substr(4 * (number % 3))) + "  +" + std::to_string(number % 3) + "  " +
-         name + "\n";
+  return sha1_hex(bytes.substr(std::size_t{4} * (number % 3))) + "  +" +
+         std::to_string(number % 3) + "  " + name + "\n";
 }
 
 std::string closing(std::size_t images) {

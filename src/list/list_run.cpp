@@ -160,7 +160,7 @@ std::variant<std::string, std::string> read_list(const platform::NativeString& p
   }
   platform::InputSource& source = std::get<platform::InputSource>(opened);
   std::string text;
-  std::vector<std::byte> room(64 * 1024);
+  std::vector<std::byte> room(std::size_t{64} * 1024);
   for (;;) {
     const platform::InputSource::ReadOutcome outcome = source.read(room);
     if (outcome.error != 0) {
