@@ -489,6 +489,31 @@ TEST(List, MakeTakesTheImagesItsFilterNamesAndNamesWhatItCannotList) {
   EXPECT_EQ(chosen.standard_output, OPENING + image_line(3, dumps + "disc.cue") + closing(1));
 }
 
+TEST(List, WildcardsAreExpandedByTheProgramOnWindowsAndByTheShellElsewhere) {
+  ScratchFolder scratch;
+  ASSERT_EQ(::mkdir((scratch.path() + "/dumps").c_str(), 0755), 0);
+  scratch.write_file("dumps/a1.img", image_bytes(1));
+  scratch.write_file("dumps/a2.img", image_bytes(2));
+  scratch.write_file("dumps/b.img", image_bytes(3));
+  const std::string dumps = "dumps" + std::string(1, SEPARATOR);
+  const Outcome some = run_list({"make", dumps + "a?.img"}, scratch.path());
+  const Outcome none = run_list({"make", dumps + "z*"}, scratch.path());
+  if (TOOL_IS_WINDOWS) {
+    EXPECT_EQ(some.exit_status, 0) << some.standard_error;
+    EXPECT_EQ(some.standard_output, OPENING + image_line(1, dumps + "a1.img") +
+                                        image_line(2, dumps + "a2.img") + closing(2));
+    EXPECT_EQ(none.standard_error, dumps + "z*: FAILED: no file matches the wildcards\n" +
+                                       "korvastel-hash-list: no image to list: no file named, "
+                                       "none found in the folders named\n");
+  } else {
+    // A name with a wildcard is a name: the shell has expanded what it was asked to.
+    EXPECT_EQ(some.standard_error,
+              "dumps/a?.img: FAILED: could not read the input: error 2 (not "
+              "found): \"No such file or directory\"\n");
+  }
+  EXPECT_EQ(none.exit_status, 1);
+}
+
 TEST(List, WrongUseEndsWithStatus2) {
   ScratchFolder scratch;
   ASSERT_EQ(::mkdir((scratch.path() + "/folder").c_str(), 0755), 0);
