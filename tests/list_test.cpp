@@ -154,8 +154,11 @@ TEST(List, ANameOver4KiBIsListedAndChecked) {
   ::close(file);
   name += "/image.img";
 
-  // Many workers writing lines longer than a pipe's atomic size into one pipe: each whole.
+  // Found by the walk, the folders followed a step at a time where the path grows too long.
   const std::string expected_line = image_line(7, name);
+  const Outcome made = run_list({"make", "--jobs", "4", "deep"}, scratch.path());
+  EXPECT_EQ(made.exit_status, 0) << made.standard_error;
+  EXPECT_EQ(made.standard_output, OPENING + expected_line + closing(1));
   scratch.write_file("deep.list", "\r\n" + expected_line + "\r\n");
   const Outcome checked = run_list({"check", "--jobs", "4", "deep.list"}, scratch.path());
   EXPECT_EQ(checked.exit_status, 0) << checked.standard_error;

@@ -34,7 +34,8 @@ struct FolderEntry {
 // the error that stopped the listing. A path too long for one system call is listed like any.
 std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString& path);
 
-// Whether `path` names a folder (a link to one included); false when it cannot be looked at.
+// Whether `path` names a folder (a link to one included), whatever the path's length; false
+// when it cannot be looked at.
 bool is_folder(const NativeString& path);
 
 // Whether `path` is absolute, or otherwise tied to a root or drive of its own, so that it may

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/file_names.h"
+#include "platform/long_path_posix.h"
 
 namespace korvastel::platform {
 
@@ -38,9 +39,7 @@ struct FolderCloser {
 }  // namespace
 
 std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString& path) {
-  // Opened through InputSource's rules would cost a folder descriptor per step of a long path;
-  // the system's own open serves every path it takes in one call.
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int descriptor = open_folder_for_listing(path);
   if (descriptor < 0) {
     return errno;
   }
@@ -70,7 +69,18 @@ std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString
 
 bool is_folder(const NativeString& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (::stat(path.c_str(), &status) == 0) {
+    return S_ISDIR(status.st_mode);
+  }
+  if (errno != ENAMETOOLONG) {
+    return false;
+  }
+  const int folder = open_folder_for_listing(path);
+  if (folder < 0) {
+    return false;
+  }
+  ::close(folder);
+  return true;
 }
 
 bool is_rooted_path(const NativeString& path) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/long_path_posix.h"
 #include "platform/platform.h"
 
 namespace korvastel::platform {
@@ -279,6 +280,21 @@ std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& 
   // Only advice: a file system that cannot use it reads the same bytes.
   ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   return InputSource(descriptor, true);
+}
+
+int open_folder_for_listing(const std::string& path) {
+  constexpr int LISTING_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  const int descriptor = open_at(AT_FDCWD, path.c_str(), LISTING_FLAGS);
+  if (descriptor >= 0 || errno != ENAMETOOLONG) {
+    return descriptor;
+  }
+  const PathEnd end = open_folder_of_last_component(path);
+  if (end.folder < 0 && end.folder != AT_FDCWD) {
+    return -1;
+  }
+  const int folder = open_at(end.folder, end.name.c_str(), LISTING_FLAGS);
+  close_folder(end.folder);
+  return folder;
 }
 
 std::variant<InputSource, InputSource::NotOpened> InputSource::open_image(
