@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "base/fatal_failure.h"
+#include "input/feed_input.h"
 #include "korvastel_hash/korvastel_hash.h"
 #include "korvastel_hash/sample_search.h"
 #include "korvastel_hash/sha1.h"
-#include "main/feed_input.h"
 #include "platform/platform.h"
 
 namespace korvastel {

@@ -1,12 +1,12 @@
 # Installation layout and the packages built from it with CPack.
 #
-# Linux: `cmake --install` gives bin/korvastel-hash, share/man/man1/korvastel-hash.1 and the
-# user's guide (user-guide.txt), the example script (examples/), changelog and the licence under
+# Linux: `cmake --install` gives bin/korvastel-hash and bin/korvastel-hash-list, their manual
+# pages in share/man/man1, and the user's guide (user-guide.txt), changelog and the licence under
 # share/doc/korvastel-hash; CPack packs that into a .tar.gz, and debian/ builds the Debian
 # packages from the same install (dh_auto_install), whose debhelper steps compress, strip and
 # split off the debug symbols.
-# Windows: the .exe, the user's guide as README.txt, the example script, the licence and the
-# third-party notices side by side, packed as a .zip.
+# Windows: both .exe files, the user's guide as README.txt, the licence and the third-party
+# notices side by side, packed as a .zip.
 
 # The user's guide names the release and where the project lives (cmake/project_identity.cmake).
 # A Windows user opens it in Notepad or with `type`: CRLF line ends there.
@@ -21,12 +21,9 @@ configure_file(doc/user-guide.txt.in ${KORVASTEL_USER_GUIDE} @ONLY
 
 if(WIN32)
   # The programs of the .zip and the installer.
-  set(korvastel_windows_programs korvastel-hash)
+  set(korvastel_windows_programs korvastel-hash korvastel-hash-list)
   install(TARGETS ${korvastel_windows_programs} RUNTIME DESTINATION .)
   install(FILES ${KORVASTEL_USER_GUIDE} DESTINATION . RENAME README.txt)
-  # Kept with CRLF line ends in the repository (.gitattributes): cmd reads a batch file with LF
-  # line ends wrongly in places (labels, long lines).
-  install(FILES doc/examples/korvastel-hash-list.cmd DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   install(FILES ${KORVASTEL_THIRD_PARTY_NOTICES} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
@@ -67,18 +64,18 @@ if(WIN32)
     VERBATIM)
 else()
   include(GNUInstallDirs)
-  install(TARGETS korvastel-hash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS korvastel-hash korvastel-hash-list RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The compilers' notes of their versions: Debian's packaging strips them from what it ships.
-  add_custom_command(TARGET korvastel-hash POST_BUILD
-                     COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:korvastel-hash>
-                     VERBATIM)
-  # The manual page carries the release's version and date (cmake/release_from_changelog.cmake).
-  configure_file(doc/korvastel-hash.1.in ${CMAKE_CURRENT_BINARY_DIR}/docs/korvastel-hash.1 @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/docs/korvastel-hash.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  foreach(program korvastel-hash korvastel-hash-list)
+    add_custom_command(TARGET ${program} POST_BUILD
+                       COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>
+                       VERBATIM)
+    # The manual pages carry the release's version and date (cmake/release_from_changelog.cmake).
+    configure_file(doc/${program}.1.in ${CMAKE_CURRENT_BINARY_DIR}/docs/${program}.1 @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/docs/${program}.1
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
   install(FILES debian/changelog ${KORVASTEL_USER_GUIDE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # Run as `sh korvastel-hash-list.sh`, the way the guide shows: documentation is not executable.
-  install(FILES doc/examples/korvastel-hash-list.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   # Debian keeps a package's licence in its doc folder under this name.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
   set(CPACK_GENERATOR TGZ)

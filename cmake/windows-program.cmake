@@ -24,7 +24,8 @@ target_link_options(korvastel-hash PRIVATE ${exports_file})
 set_target_properties(korvastel-hash PROPERTIES LINK_DEPENDS ${exports_file})
 
 # Version information from the project's version (four numbers, as Windows keeps them) and the
-# licence's copyright line, and the application manifest, compiled by the toolchain's windres.
+# licence's copyright line, and the application manifest, compiled by the toolchain's windres;
+# the same for both programs but for their names and descriptions.
 enable_language(RC)
 string(REPLACE "." ";" version_numbers "${PROJECT_VERSION}")
 list(APPEND version_numbers 0 0 0)
@@ -34,15 +35,18 @@ file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE KORVASTEL_COPYRIGHT REGEX "^Copyright
 if(NOT KORVASTEL_COPYRIGHT)
   message(FATAL_ERROR "LICENSE has no copyright line for the program's version information")
 endif()
-set(KORVASTEL_FILE_DESCRIPTION "Korvastel hash of a raw disc image")
 set(KORVASTEL_COMPANY "the korvastel-hash developers")
-set(KORVASTEL_MANIFEST ${PROJECT_SOURCE_DIR}/src/main/korvastel-hash.exe.manifest)
-configure_file(${PROJECT_SOURCE_DIR}/src/main/korvastel-hash.rc.in
-               ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.rc @ONLY)
-target_sources(korvastel-hash PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.rc)
-# windres does not see the manifest as a dependency of the resources.
-set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.rc PROPERTIES
-                            OBJECT_DEPENDS ${KORVASTEL_MANIFEST})
+set(KORVASTEL_MANIFEST ${PROJECT_SOURCE_DIR}/cmake/windows-resources/program.exe.manifest)
+function(korvastel_add_windows_resources KORVASTEL_PROGRAM KORVASTEL_FILE_DESCRIPTION)
+  set(resources ${CMAKE_CURRENT_BINARY_DIR}/${KORVASTEL_PROGRAM}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows-resources/program.rc.in ${resources} @ONLY)
+  target_sources(${KORVASTEL_PROGRAM} PRIVATE ${resources})
+  # windres does not see the manifest as a dependency of the resources.
+  set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS ${KORVASTEL_MANIFEST})
+endfunction()
+korvastel_add_windows_resources(korvastel-hash "Korvastel hash of a raw disc image")
+korvastel_add_windows_resources(korvastel-hash-list
+                                "Korvastel hashes of a collection of disc images, listed and checked")
 
 # The third-party notices that travel with the .exe, written from the linker's map of what it
 # took, at every link.

@@ -8,7 +8,7 @@
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
 add_executable(tool_tests cli_test.cpp trace_test.cpp tool_runner.cpp tool_runner_test.cpp
-                          pipe_waits.cpp between_reads.cpp)
+                          pipe_waits.cpp between_reads.cpp list_test.cpp)
 target_link_libraries(tool_tests PRIVATE GTest::gtest_main OpenSSL::Crypto)
 # The digests it expects are written with the tool's own header-only hex encoder.
 target_include_directories(tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
@@ -26,8 +26,11 @@ function(korvastel_set_tool_launcher)
 endfunction()
 
 if(KORVASTEL_WINDOWS_EXE)
+  # The collection program is built beside the tool.
+  get_filename_component(windows_programs ${KORVASTEL_WINDOWS_EXE} DIRECTORY)
   target_compile_definitions(tool_tests PRIVATE
     KORVASTEL_HASH_EXE="${KORVASTEL_WINDOWS_EXE}"
+    KORVASTEL_HASH_LIST_EXE="${windows_programs}/korvastel-hash-list.exe"
     KORVASTEL_HASH_WINDOWS
     KORVASTEL_WINE_PREFIX="${KORVASTEL_WINE_PREFIX}")
   korvastel_set_tool_launcher(${KORVASTEL_WINE64})
@@ -48,12 +51,17 @@ else()
   set(KORVASTEL_TESTED_TOOL "" CACHE FILEPATH
       "An installed tool, e.g. /usr/bin/korvastel-hash, for the end-to-end tests to run instead")
   if(KORVASTEL_TESTED_TOOL)
+    # The collection program is installed beside the tool.
     set(tested_tool ${KORVASTEL_TESTED_TOOL})
+    get_filename_component(installed_programs ${KORVASTEL_TESTED_TOOL} DIRECTORY)
+    set(tested_list_tool ${installed_programs}/korvastel-hash-list)
   else()
     set(tested_tool $<TARGET_FILE:korvastel-hash>)
-    add_dependencies(tool_tests korvastel-hash)
+    set(tested_list_tool $<TARGET_FILE:korvastel-hash-list>)
+    add_dependencies(tool_tests korvastel-hash korvastel-hash-list)
   endif()
   target_compile_definitions(tool_tests PRIVATE KORVASTEL_HASH_EXE="${tested_tool}"
+    KORVASTEL_HASH_LIST_EXE="${tested_list_tool}"
     KORVASTEL_REFUSING_GCRYPT_VERSION="$<TARGET_FILE:refusing_gcrypt_version>"
     KORVASTEL_TROUBLED_LIBRARY_SET_UP="$<TARGET_FILE:troubled_library_set_up>"
     KORVASTEL_REFUSING_SHA1="$<TARGET_FILE:refusing_sha1>"
@@ -73,18 +81,15 @@ else()
   if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME guide_recipes
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/recipes_test.sh
-                     ${PROJECT_BINARY_DIR}/docs/user-guide.txt ${PROJECT_SOURCE_DIR}/doc/examples
+                     ${PROJECT_BINARY_DIR}/docs/user-guide.txt
                      $<TARGET_FILE_DIR:korvastel-hash>)
     set_tests_properties(guide_recipes PROPERTIES SKIP_RETURN_CODE 77)
-    add_test(NAME list_script_write_requests
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/list_write_requests_test.sh
-                     ${PROJECT_SOURCE_DIR}/doc/examples $<TARGET_FILE_DIR:korvastel-hash>)
-    set_tests_properties(list_script_write_requests PROPERTIES SKIP_RETURN_CODE 77)
     # The manual page, the README and the sources say what the guide says.
     add_test(NAME guide_shared_facts
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/shared_facts_test.sh
                      ${PROJECT_BINARY_DIR}/docs/user-guide.txt
-                     ${PROJECT_BINARY_DIR}/docs/korvastel-hash.1 ${PROJECT_SOURCE_DIR}/README.md
+                     ${PROJECT_BINARY_DIR}/docs/korvastel-hash.1
+                     ${PROJECT_BINARY_DIR}/docs/korvastel-hash-list.1 ${PROJECT_SOURCE_DIR}/README.md
                      ${PROJECT_SOURCE_DIR}/src ${KORVASTEL_HOMEPAGE} ${KORVASTEL_BUG_REPORTS}
                      ${KORVASTEL_CONTACT})
     set_tests_properties(guide_shared_facts PROPERTIES SKIP_RETURN_CODE 77)

@@ -515,6 +515,10 @@ std::string built_tool_path() {
   return KORVASTEL_HASH_EXE;
 }
 
+std::string built_list_tool_path() {
+  return KORVASTEL_HASH_LIST_EXE;
+}
+
 std::string tool_path(const std::string& path) {
   if (!TOOL_IS_WINDOWS) {
     return path;

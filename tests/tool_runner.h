@@ -88,6 +88,8 @@ std::optional<std::string> why_limits_do_not_apply(const Invocation& invocation)
 
 // The path of the built tool (on Windows, of the .exe that Wine runs).
 std::string built_tool_path();
+// The same for the collection program, korvastel-hash-list.
+std::string built_list_tool_path();
 
 // Whether the tool under test is the Windows program, run under Wine.
 #ifdef KORVASTEL_HASH_WINDOWS

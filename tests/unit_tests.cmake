@@ -39,7 +39,7 @@ korvastel_add_unit_tests(hash_core_tests SOURCES ${HASH_CORE_TESTS} LIBRARIES ko
 korvastel_add_unit_tests(unit_tests SOURCES ${UNIT_TESTS} LIBRARIES korvastel_main)
 # Allocates through libgcrypt itself, to show that the handler the tool gives it is in place.
 korvastel_add_unit_tests(allocation_failure_tests
-  SOURCES allocation_failure_test.cpp ${PROJECT_SOURCE_DIR}/src/main/allocation_failure.cpp
+  SOURCES allocation_failure_test.cpp ${PROJECT_SOURCE_DIR}/src/platform/allocation_failure.cpp
   LIBRARIES korvastel_hash Gcrypt::Gcrypt)
 target_compile_definitions(allocation_failure_tests PRIVATE
                            $<$<BOOL:${KORVASTEL_SANITIZE}>:KORVASTEL_SANITIZED>
@@ -49,3 +49,5 @@ if(NOT WIN32)
   korvastel_add_unit_tests(platform_posix_tests SOURCES platform_posix_test.cpp
                            LIBRARIES korvastel_platform)
 endif()
+# The collection program's own layer, linked without the driver it must never reach.
+korvastel_add_unit_tests(list_tests SOURCES list_line_test.cpp LIBRARIES korvastel_list)

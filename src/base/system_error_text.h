@@ -14,6 +14,14 @@ namespace korvastel {
 // Which step failed is left to the failure's place.
 std::string read_error_message(platform::ErrorCode code);
 
+// The message for an image that is not opened because it is no file: "could not read the
+// input: ", then what it is instead (`kind`, "a FIFO") and that it is never opened.
+std::string not_a_file_message(std::string_view kind);
+
+// The message for a folder that cannot be listed: its own lead-in, then the error report as a
+// failed read words it.
+std::string folder_error_message(platform::ErrorCode code);
+
 // The read failure's message for input that arrived but is not valid text where text is due
 // (console input): the same lead-in, the category "invalid data" and the description in double
 // quotes.

@@ -1,9 +1,9 @@
 #include "main/run.h"
 
 #include "base/fatal_failure.h"
+#include "input/feed_input.h"
 #include "korvastel_hash/korvastel_hash.h"
 #include "main/failure_diagnostic.h"
-#include "main/feed_input.h"
 #include "main/open_input.h"
 #include "platform/platform.h"
 #include "report/report.h"

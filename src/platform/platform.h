@@ -53,6 +53,23 @@ public:
   // from start to end; on failure returns the error number.
   static std::variant<InputSource, ErrorCode> open_file(const NativeString& path);
 
+  // Why open_image opened nothing.
+  struct NotOpened {
+    enum class Reason {
+      missing,     // the name does not exist (a link whose target is gone does: `failed`)
+      failed,      // `error` says why, as open_file's would
+      not_a_file,  // `kind` says what the name is instead ("a FIFO", "a socket", ...)
+    };
+    Reason reason = Reason::failed;
+    ErrorCode error = 0;
+    std::string_view kind = {};
+  };
+  // Opens an image named by a list or found in a folder, as open_file does, but only when it is a
+  // regular file or a block device: what the name is is looked at first, so that a FIFO, a socket
+  // or a character device is never opened (a program at its other end would see it, and the read
+  // could wait for ever). Paths too long for one system call are looked at and opened like any.
+  static std::variant<InputSource, NotOpened> open_image(const NativeString& path);
+
   InputSource(InputSource&& other) noexcept;
   InputSource& operator=(InputSource&&) = delete;
   InputSource(const InputSource&) = delete;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/long_path_posix.h"
 #include "platform/platform.h"
 
 namespace korvastel::platform {
@@ -105,9 +106,15 @@ bool move_handle_off_name(int& directory, const std::string& name) {
   return moved >= 0;
 }
 
-// A path longer than the system takes in one call is opened one component at a time, each
-// relative to the folder before it, so that any path the file system can reach opens.
-int open_long_path(const std::string& path) {
+// The folder that holds the last component of `path`, opened one component at a time, each
+// relative to the folder before it, so that any path the file system can reach is reached; and
+// that last component. The folder is AT_FDCWD for a path of one component, and -1 (errno set)
+// when a folder on the way cannot be opened.
+struct PathEnd {
+  int folder = AT_FDCWD;
+  std::string name;
+};
+PathEnd open_folder_of_last_component(const std::string& path) {
   std::vector<std::string> components;
   for (std::size_t start = 0; start <= path.size();) {
     const std::size_t slash = std::min(path.find('/', start), path.size());
@@ -120,33 +127,64 @@ int open_long_path(const std::string& path) {
     components.emplace_back(".");  // a trailing slash insists on a folder
   }
   if (components.empty()) {
-    return open_at(AT_FDCWD, path.c_str(), INPUT_OPEN_FLAGS);
+    return {AT_FDCWD, path};
   }
   int directory = path.front() == '/' ? open_directory_at(AT_FDCWD, "/") : AT_FDCWD;
   if (directory < 0 && directory != AT_FDCWD) {
-    return -1;
+    return {-1, {}};
   }
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
     if (!move_handle_off_name(directory, components[i])) {
-      return -1;
+      return {-1, {}};
     }
     const int next = open_directory_at(directory, components[i].c_str());
     if (directory != AT_FDCWD) {
       close_keeping_errno(directory);
     }
     if (next < 0) {
-      return -1;
+      return {-1, {}};
     }
     directory = next;
   }
   if (!move_handle_off_name(directory, components.back())) {
+    return {-1, {}};
+  }
+  return {directory, components.back()};
+}
+
+void close_folder(int folder) {
+  if (folder >= 0) {
+    close_keeping_errno(folder);
+  }
+}
+
+// A path longer than the system takes in one call is opened one component at a time.
+int open_long_path(const std::string& path) {
+  const PathEnd end = open_folder_of_last_component(path);
+  if (end.folder < 0 && end.folder != AT_FDCWD) {
     return -1;
   }
-  const int descriptor = open_at(directory, components.back().c_str(), INPUT_OPEN_FLAGS);
-  if (directory != AT_FDCWD) {
-    close_keeping_errno(directory);
-  }
+  const int descriptor = open_at(end.folder, end.name.c_str(), INPUT_OPEN_FLAGS);
+  close_folder(end.folder);
   return descriptor;
+}
+
+bool is_image_file(mode_t mode) {
+  return S_ISREG(mode) || S_ISBLK(mode);
+}
+
+// What a name that is neither a file nor a folder is, in the words of a report.
+std::string_view kind_of(mode_t mode) {
+  if (S_ISFIFO(mode)) {
+    return "a FIFO";
+  }
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  if (S_ISCHR(mode)) {
+    return "a character device";
+  }
+  return "neither a file nor a folder";
 }
 
 // One message from a socket that keeps message boundaries. A plain read would drop the part of a
@@ -251,6 +289,73 @@ std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& 
     return EISDIR;
   }
   // Only advice: a file system that cannot use it reads the same bytes.
+  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return InputSource(descriptor, true);
+}
+
+int open_folder_for_listing(const std::string& path) {
+  constexpr int LISTING_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  const int descriptor = open_at(AT_FDCWD, path.c_str(), LISTING_FLAGS);
+  if (descriptor >= 0 || errno != ENAMETOOLONG) {
+    return descriptor;
+  }
+  const PathEnd end = open_folder_of_last_component(path);
+  if (end.folder < 0 && end.folder != AT_FDCWD) {
+    return -1;
+  }
+  const int folder = open_at(end.folder, end.name.c_str(), LISTING_FLAGS);
+  close_folder(end.folder);
+  return folder;
+}
+
+std::variant<InputSource, InputSource::NotOpened> InputSource::open_image(
+    const NativeString& path) {
+  using Reason = NotOpened::Reason;
+  // Looked at through the path whole, or when that is too long for one call, through the
+  // folder of its last component, opened one step at a time.
+  PathEnd end{AT_FDCWD, path};
+  struct stat status {};
+  int looked = ::fstatat(AT_FDCWD, path.c_str(), &status, 0);
+  if (looked != 0 && errno == ENAMETOOLONG) {
+    end = open_folder_of_last_component(path);
+    if (end.folder < 0 && end.folder != AT_FDCWD) {
+      const int error = errno;
+      return NotOpened{error == ENOENT || error == ENOTDIR ? Reason::missing : Reason::failed,
+                       error};
+    }
+    looked = ::fstatat(end.folder, end.name.c_str(), &status, 0);
+  }
+  if (looked != 0) {
+    const int error = errno;
+    // A symbolic link whose target is gone is a name that exists, which cannot be opened.
+    struct stat link {};
+    const bool missing = (error == ENOENT || error == ENOTDIR) &&
+                         ::fstatat(end.folder, end.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0;
+    close_folder(end.folder);
+    return NotOpened{missing ? Reason::missing : Reason::failed, error};
+  }
+  if (S_ISDIR(status.st_mode)) {
+    close_folder(end.folder);
+    return NotOpened{Reason::failed, EISDIR};
+  }
+  if (!is_image_file(status.st_mode)) {
+    close_folder(end.folder);
+    return NotOpened{Reason::not_a_file, 0, kind_of(status.st_mode)};
+  }
+  // Non-blocking, so that a FIFO put in the file's place since it was looked at cannot hold the
+  // open; it is then refused below, unread.
+  const int descriptor = open_at(end.folder, end.name.c_str(), INPUT_OPEN_FLAGS | O_NONBLOCK);
+  const int open_error = errno;
+  close_folder(end.folder);
+  if (descriptor < 0) {
+    return NotOpened{Reason::failed, open_error};
+  }
+  if (::fstat(descriptor, &status) != 0 || !is_image_file(status.st_mode)) {
+    ::close(descriptor);
+    return S_ISDIR(status.st_mode) ? NotOpened{Reason::failed, EISDIR}
+                                   : NotOpened{Reason::not_a_file, 0, kind_of(status.st_mode)};
+  }
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   return InputSource(descriptor, true);
 }

@@ -19,6 +19,7 @@
 #include "platform/handle_transfer_windows.h"
 #include "platform/out_of_memory.h"
 #include "platform/platform.h"
+#include "platform/system_path_windows.h"
 
 // The native read and write calls; ntdll exports them, but the toolchain's headers leave them to
 // the driver kit.
@@ -208,22 +209,71 @@ InputSource InputSource::standard_input() {
   return InputSource(0, false);  // the handle is asked for afresh at every read
 }
 
-std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& path) {
-  std::wstring full_path = path;
+std::variant<std::wstring, ErrorCode> system_path(const std::wstring& path) {
   // The system resolves an empty path to nothing without saying why; opening it gives the
   // error that it names no file.
-  if (!path.empty() && !is_verbatim_path(path)) {
-    auto resolved = absolute_path(path);
-    if (const auto* error = std::get_if<ErrorCode>(&resolved)) {
-      return *error;
-    }
-    full_path = extended_length_path(std::get<std::wstring>(resolved));
+  if (path.empty() || is_verbatim_path(path)) {
+    return path;
   }
-  // The file is read once from start to end; the cache can read ahead and drop what was read.
-  const HANDLE file = CreateFileW(full_path.c_str(), GENERIC_READ, SHARE_ALL, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  auto resolved = absolute_path(path);
+  if (const auto* error = std::get_if<ErrorCode>(&resolved)) {
+    return *error;
+  }
+  return extended_length_path(std::get<std::wstring>(resolved));
+}
+
+namespace {
+// The file is read once from start to end; the cache can read ahead and drop what was read.
+HANDLE open_for_reading(const std::wstring& full_path) {
+  return CreateFileW(full_path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+}  // namespace
+
+std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& path) {
+  auto full_path = system_path(path);
+  if (const auto* error = std::get_if<ErrorCode>(&full_path)) {
+    return *error;
+  }
+  const HANDLE file = open_for_reading(std::get<std::wstring>(full_path));
   if (file == INVALID_HANDLE_VALUE) {
     return static_cast<ErrorCode>(GetLastError());
+  }
+  return InputSource(reinterpret_cast<std::intptr_t>(file), true);
+}
+
+std::variant<InputSource, InputSource::NotOpened> InputSource::open_image(
+    const NativeString& path) {
+  using Reason = NotOpened::Reason;
+  // The device name space names pipes, consoles and drivers, never an image in a folder; a
+  // named pipe's server would see the open.
+  if (path.starts_with(L"\\\\.\\") || path.starts_with(L"//./") ||
+      path.starts_with(L"\\\\?\\GLOBALROOT")) {
+    return NotOpened{Reason::not_a_file, 0, "a device"};
+  }
+  auto full_path = system_path(path);
+  if (const auto* error = std::get_if<ErrorCode>(&full_path)) {
+    return NotOpened{Reason::failed, *error};
+  }
+  const std::wstring& name = std::get<std::wstring>(full_path);
+  // Looked at first: only a name the system cannot find is missing. A link is looked at itself,
+  // so one whose target is gone exists and fails at the open.
+  if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const auto error = static_cast<ErrorCode>(GetLastError());
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return NotOpened{missing ? Reason::missing : Reason::failed, error};
+  }
+  const HANDLE file = open_for_reading(name);
+  if (file == INVALID_HANDLE_VALUE) {
+    return NotOpened{Reason::failed, static_cast<ErrorCode>(GetLastError())};
+  }
+  const DWORD type = GetFileType(file);
+  if (type != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return NotOpened{Reason::not_a_file, 0,
+                     type == FILE_TYPE_PIPE   ? "a pipe"
+                     : type == FILE_TYPE_CHAR ? "a character device"
+                                              : "a device"};
   }
   return InputSource(reinterpret_cast<std::intptr_t>(file), true);
 }

@@ -31,12 +31,16 @@ std::string digest_line(const KorvastelResult& result) {
   return "Korvastel Hash (SHA-1): " + lowercase_hex(result.digest) + "\n";
 }
 
+std::string first_sample_text(const KorvastelResult& result) {
+  return signed_decimal(result.first_sample);
+}
+
 std::string start_offset_line(const KorvastelResult& result) {
   // The input's length in bytes fits 64 bits, so a sample's index is below 2^62: it fits a
   // signed value and the subtraction cannot overflow.
   const auto scram_offset = static_cast<std::int64_t>(result.first_sample) - SCRAM_LEAD_IN_SAMPLES;
-  return "non-zero data start: " + signed_decimal(result.first_sample) + " (" +
-         signed_decimal(scram_offset) + " assuming .scram)\n";
+  return "non-zero data start: " + first_sample_text(result) + " (" + signed_decimal(scram_offset) +
+         " assuming .scram)\n";
 }
 
 void write_report(const KorvastelResult& result) {

@@ -15,6 +15,9 @@ inline constexpr std::int64_t SCRAM_LEAD_IN_SAMPLES = 26548200;
 // raises FatalFailure; a digest line already written stays written.
 void write_report(const KorvastelResult& result);
 
+// The index of the first non-zero sample as the start-offset line writes it: "+" and decimal.
+std::string first_sample_text(const KorvastelResult& result);
+
 // The two lines as they are written, line feed included.
 std::string digest_line(const KorvastelResult& result);
 std::string start_offset_line(const KorvastelResult& result);

@@ -2,16 +2,18 @@
 # The user's guide is where the facts that users read are kept: the messages, the report's lines,
 # the diagnostic's frame, the recipes and where the project lives. This holds the manual page, the
 # README and the tool's sources to the same text, so that none of them drifts from the guide.
-# Usage: shared_facts_test.sh GUIDE MANUAL_PAGE README SOURCES HOMEPAGE BUG_REPORTS CONTACT
+# Usage: shared_facts_test.sh GUIDE MANUAL_PAGE LIST_MANUAL_PAGE README SOURCES HOMEPAGE BUG_REPORTS
+#        CONTACT
 set -euo pipefail
 
 guide=$1
 page=$2
-readme=$3
-sources=$4
-homepage=$5
-bug_reports=$6
-contact=$7
+list_page=$3
+readme=$4
+sources=$5
+homepage=$6
+bug_reports=$7
+contact=$8
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -21,7 +23,9 @@ command -v groff >/dev/null || { echo "groff is not installed: the manual page c
 
 # Texts with runs of blanks squeezed, which justification and indents change.
 squeeze() { tr -s ' \t' '  '; }
-manual=$(groff -man -Tascii -rLL=250n -P-c -P-b -P-u "$page" 2>/dev/null | squeeze)
+manual_text() { groff -man -Tascii -rLL=250n -P-c -P-b -P-u "$1" 2>/dev/null | squeeze; }
+manual=$(manual_text "$page")
+list_manual=$(manual_text "$list_page")
 guide_text=$(tr -d '\r' <"$guide")
 readme_text=$(squeeze <"$readme")
 source_text=$(cat "$sources"/*/*.cpp "$sources"/*/*.h)
@@ -32,6 +36,7 @@ stands_in() {
   for where in "$@"; do
     case $where in
     manual) [[ $manual == *"$(squeeze <<<"$fact")"* ]] ;;
+    list_manual) [[ $list_manual == *"$(squeeze <<<"$fact")"* ]] ;;
     readme) [[ $readme_text == *"$(squeeze <<<"$fact")"* ]] ;;
     source) [[ $source_text == *"$fact"* ]] ;;
     esac || fail "the guide's \"$fact\" is not in the $where"
@@ -69,11 +74,22 @@ for status in "0     both lines were written" "101   any failure"; do
 done
 stands_in "| 101 | any failure" readme
 
-echo "== the recipes the manual page shows are the guide's"
-for heading in "4.1 Hash a folder tree (Linux)" "4.3 Check a collection against a saved list (Linux)" \
-  "4.4 Compare two dumps (Linux)"; do
+echo "== the recipes the manual pages show are the guide's"
+recipe=$(guide_recipe "$guide" "4.3 Compare two dumps (Linux)")
+while IFS= read -r line; do stands_in "$line" manual; done <<<"$recipe"
+for heading in "4.1 Hash a folder tree (Linux)" "4.2 Check a collection against a saved list (Linux)"; do
   recipe=$(guide_recipe "$guide" "$heading")
-  while IFS= read -r line; do stands_in "$line" manual; done <<<"$recipe"
+  while IFS= read -r line; do stands_in "$line" manual list_manual; done <<<"$recipe"
+done
+
+echo "== the list program's verdicts, statuses and options, in its manual page and its sources"
+for fact in ": OK" ": DIFFERS" ": MISSING" ": FAILED: " "not a line of a list" "# end of list: " \
+  "--jobs N" "--name PATTERN"; do
+  grep -qF -- "$fact" <<<"$guide_text" || fail "the guide lacks \"$fact\""
+  stands_in "${fact/PATTERN/pattern}" list_manual
+done
+for fact in "not a line of a list" "# end of list: " "*.scram"; do
+  stands_in "$fact" source
 done
 
 echo "== where the project lives, in the guide, the manual page and the README"

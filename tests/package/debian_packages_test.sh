@@ -49,15 +49,21 @@ for deb in "${native_debs[@]}"; do
     fail "$deb's Maintainer is not $contact"
   [[ $(dpkg-deb --field "$deb" Homepage) == "$homepage" ]] ||
     fail "$deb's Homepage is not $homepage"
-  # The user's guide and its example script, not the developers' README.
+  # The user's guide, not the developers' README; both programs, each with its manual page.
   docs=$scratch/usr/share/doc/korvastel-hash
   version=$(dpkg-deb --field "$deb" Version)
   [[ "$(gzip -dc "$docs/user-guide.txt.gz" | head -n 1)" == "korvastel-hash $version - user's guide" ]] ||
     fail "no user's guide for $version in $deb"
-  [[ -f $docs/examples/korvastel-hash-list.sh && ! -e $docs/README.md.gz && ! -e $docs/README.md ]] ||
+  for program in korvastel-hash korvastel-hash-list; do
+    [[ -x $scratch/usr/bin/$program && -f $scratch/usr/share/man/man1/$program.1.gz ]] ||
+      fail "$deb lacks /usr/bin/$program or its manual page"
+  done
+  [[ ! -e $docs/examples && ! -e $docs/README.md.gz && ! -e $docs/README.md ]] ||
     fail "$deb's usr/share/doc/korvastel-hash holds: $(cd "$docs" && find . -type f | sort | tr '\n' ' ')"
-  hardening-check "${without_cf[@]}" "$scratch/usr/bin/korvastel-hash" ||
-    fail "hardening-check finds the tool in $deb unprotected"
+  for program in korvastel-hash korvastel-hash-list; do
+    hardening-check "${without_cf[@]}" "$scratch/usr/bin/$program" ||
+      fail "hardening-check finds $program in $deb unprotected"
+  done
   rm -rf "$scratch"
 done
 ((${#native_debs[@]} > 0)) || echo "no $native packages among them: hardening not checked"

@@ -63,11 +63,15 @@ printf '\0\0\0\0\0\0\0\0\1\0\0\0' >"$image"
 expected_report=$'Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2fc\nnon-zero data start: +2 (-26548198 assuming .scram)'
 run_by_name() { (cd "$scratch" && "$wine64" cmd /c "korvastel-hash.exe $(windows_path "$image")" 2>&1 || true); }
 runs_by_name() { [[ "$(run_by_name)" == "$expected_report" ]]; }
+# The collection program comes with it, on the same PATH entry.
+list_by_name() { (cd "$scratch" && "$wine64" cmd /c "korvastel-hash-list.exe make $(windows_path "$image")" 2>&1 || true); }
+lists_by_name() { grep -q '^3c585604e87f855973731fea83e21fab9392d2fc  +2  ' <<<"$(list_by_name)"; }
 zip_files=$(unzip -Z1 "$zip" | sed -n 's|^[^/]*/\(.\)|\1|p' | sort)
 [[ -n $zip_files ]] || fail "found no files in $zip"
 path_before=$(machine_path)
 [[ -n $path_before ]] || fail "found no machine PATH in the fresh prefix"
 ! runs_by_name || fail "the tool runs by name before it is installed"
+! lists_by_name || fail "the collection program runs by name before it is installed"
 # A folder of the user's, into which the tool is installed in a subfolder: it and what it holds must
 # outlive the tool.
 user_folder='C:\My Tools'
@@ -129,9 +133,11 @@ for upgrade in "${upgrades[@]}"; do
   [[ "$path_installed" == "$folder\\;$path_before" ]] ||
     fail "the machine PATH is not the one before with the folder put in front once: $path_installed"
   runs_by_name || fail "a new cmd does not run the tool by name: $(run_by_name)"
+  lists_by_name || fail "a new cmd does not run the collection program by name: $(list_by_name)"
   echo "installed $version over 0.0.1 in $folder; PATH: $path_installed"
   remove_and_check "$path_before" "$old_folder" "$folder"
   ! runs_by_name || fail "the tool still runs by name after its removal"
+  ! lists_by_name || fail "the collection program still runs by name after its removal"
   echo "removed: no file, no PATH entry, no registry key, not listed as installed"
 done
 
@@ -160,6 +166,7 @@ for case in "${folder_on_path[@]}"; do
   [[ $while_installed == unchanged ]] || expected="${folder:-$default_folder}\\;$user_path"
   [[ "$(machine_path)" == "$expected" ]] || fail "the installed tool left the machine PATH $(machine_path), not $expected"
   runs_by_name || fail "a new cmd does not run the tool by name: $(run_by_name)"
+  lists_by_name || fail "a new cmd does not run the collection program by name: $(list_by_name)"
   remove_and_check "$user_path" "$folder"
   echo "removed: the user's PATH is as it was: $(machine_path)"
   set_machine_path "$path_before"

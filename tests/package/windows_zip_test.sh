@@ -25,7 +25,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 unzip -q "$zip" -d "$scratch"
 
-expected=$(printf '%s\n' LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt korvastel-hash-list.cmd korvastel-hash.exe)
+expected=$(printf '%s\n' LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt korvastel-hash-list.exe korvastel-hash.exe)
 actual=$(cd "$scratch" && find . -type f | sed 's|^\./||' | sort)
 [[ $actual == "$(sed "s|^|$name/|" <<<"$expected")" ]] ||
   fail "$zip holds, in one folder $name, exactly:"$'\n'"$expected"$'\n'"but holds:"$'\n'"$actual"
@@ -41,10 +41,7 @@ bare_line_feeds=$(grep -c $'[^\r]$\|^$' "$guide" || true)
 [[ $bare_line_feeds -eq 0 && "$(tail -c 2 "$guide" | od -A n -t x1)" == " 0d 0a" ]] ||
   fail "README.txt has $bare_line_feeds lines without CR LF"
 grep -q 'korvastel-hash.exe C:\\dumps\\disc.img' "$guide" || fail "README.txt shows no cmd command"
-for script in korvastel-hash-list.cmd; do
-  [[ $(grep -c $'\r$' "$packed/$script") -eq $(wc -l <"$packed/$script") ]] ||
-    fail "$script has lines without CR LF, which cmd misreads"
-done
+grep -q 'korvastel-hash-list.exe make D:\\dumps' "$guide" || fail "README.txt shows no list recipe"
 
 exe=$packed/korvastel-hash.exe
 # Stripped of its symbol table (the trace names the tool's functions through the exports, which
@@ -78,4 +75,8 @@ report=$(WINEPREFIX=$wine_prefix WINEDEBUG=-all "$wine64" "$exe" "Z:${image//\//
 expected_report=$'Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2fc\nnon-zero data start: +2 (-26548198 assuming .scram)'
 [[ $report == "$expected_report" ]] || fail "the packed .exe reported:"$'\n'"$report"
 echo "the packed .exe hashes under Wine"
-"$here/windows_cmd_recipes_test.sh" "$packed" "$wine64" "$wine_prefix"
+listed=$(WINEPREFIX=$wine_prefix WINEDEBUG=-all "$wine64" "$packed/korvastel-hash-list.exe" make \
+  "Z:${image//\//\\}")
+[[ $(sed -n 2p <<<"$listed") == "3c585604e87f855973731fea83e21fab9392d2fc  +2  Z:${image//\//\\}" ]] ||
+  fail "the packed korvastel-hash-list.exe listed:"$'\n'"$listed"
+echo "the packed korvastel-hash-list.exe lists under Wine"

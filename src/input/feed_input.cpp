@@ -1,4 +1,4 @@
-#include "main/feed_input.h"
+#include "input/feed_input.h"
 
 #include <memory>
 

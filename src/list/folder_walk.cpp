@@ -1,0 +1,55 @@
+#include "list/folder_walk.h"
+
+#include <variant>
+
+#include "base/system_error_text.h"
+#include "list/image_names.h"
+#include "platform/file_names.h"
+
+namespace korvastel::list {
+
+namespace {
+
+void walk_folder(const platform::NativeString& folder,
+                 const std::vector<platform::NativeString>& patterns, FoundImages& found) {
+  auto listed = platform::list_folder(folder);
+  if (const auto* error = std::get_if<platform::ErrorCode>(&listed)) {
+    found.problems.push_back(platform::shown_name(folder) +
+                             ": FAILED: " + folder_error_message(*error));
+    return;
+  }
+  for (const platform::FolderEntry& entry : std::get<std::vector<platform::FolderEntry>>(listed)) {
+    switch (entry.kind) {
+      case platform::FolderEntry::Kind::file:
+        if (matches_any(entry.name, patterns)) {
+          found.paths.push_back(joined_path(folder, entry.name));
+        }
+        break;
+      case platform::FolderEntry::Kind::folder:
+        walk_folder(joined_path(folder, entry.name), patterns, found);
+        break;
+      case platform::FolderEntry::Kind::linked_folder:
+      case platform::FolderEntry::Kind::other: break;
+    }
+  }
+}
+
+}  // namespace
+
+void find_images(const platform::NativeString& argument,
+                 const std::vector<platform::NativeString>& patterns, FoundImages& found) {
+  const std::vector<platform::NativeString> paths = platform::expand_wildcards(argument);
+  if (paths.empty()) {
+    found.problems.push_back(platform::shown_name(argument) +
+                             ": FAILED: no file matches the wildcards");
+  }
+  for (const platform::NativeString& path : paths) {
+    if (platform::is_folder(path)) {
+      walk_folder(path, patterns, found);
+    } else {
+      found.paths.push_back(path);
+    }
+  }
+}
+
+}  // namespace korvastel::list

@@ -1,0 +1,26 @@
+// One image hashed in-process, as the tool would hash it, or why it was not.
+#pragma once
+
+#include <string>
+
+#include "korvastel_hash/korvastel_hash.h"
+#include "platform/platform.h"
+
+namespace korvastel::list {
+
+struct HashedImage {
+  enum class Outcome {
+    hashed,
+    missing,  // the name does not exist
+    failed,   // `message` says why, in the tool's words
+  };
+  Outcome outcome = Outcome::failed;
+  KorvastelResult result;
+  std::string message;
+};
+
+// Opens `path` (only a regular file or a block device), reads it through the tool's read loop
+// and hashes it. Safe to call from several threads at once, once start_sha1() has run.
+HashedImage hash_image(const platform::NativeString& path);
+
+}  // namespace korvastel::list

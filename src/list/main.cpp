@@ -1,0 +1,7 @@
+#include "list/list_run.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+  korvastel::platform::start_process();
+  return korvastel::list::run_list(korvastel::platform::arguments(argc, argv));
+}

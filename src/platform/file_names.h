@@ -1,0 +1,61 @@
+// Folders and file names for the collection program: what a folder holds, names as UTF-8 text,
+// and the arguments that name many files at once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace korvastel::platform {
+
+// The separator the system's own paths use between folder and name.
+#ifdef _WIN32
+inline constexpr char PATH_SEPARATOR = '\\';
+#else
+inline constexpr char PATH_SEPARATOR = '/';
+#endif
+
+struct FolderEntry {
+  enum class Kind {
+    file,           // a regular file or block device, or a symbolic link to one
+    folder,         // a folder of its own, to be walked
+    linked_folder,  // a symbolic link (a junction, on Windows) to a folder: never walked
+    other,          // a FIFO, a socket, a device, or a link that leads nowhere
+  };
+  NativeString name;  // the entry's name alone
+  Kind kind = Kind::other;
+};
+
+// Every entry of the folder at `path` but "." and "..", in the order the system gives them, or
+// the error that stopped the listing. A path too long for one system call is listed like any.
+std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString& path);
+
+// Whether `path` names a folder (a link to one included), whatever the path's length; false
+// when it cannot be looked at.
+bool is_folder(const NativeString& path);
+
+// Whether `path` is absolute, or otherwise tied to a root or drive of its own, so that it may
+// not be joined onto another folder.
+bool is_rooted_path(const NativeString& path);
+
+// The names that `argument` stands for: on Windows, where the program and not the shell expands
+// wildcards, every entry that matches a * or ? in its last component (none when nothing
+// matches); elsewhere `argument` itself.
+std::vector<NativeString> expand_wildcards(const NativeString& argument);
+
+// `name` as UTF-8, as a list holds it: Linux keeps its bytes as they are; Windows converts from
+// UTF-16, and a name that is not valid UTF-16 (an unpaired surrogate) has no such form.
+std::optional<std::string> list_text_of(const NativeString& name);
+
+// `name` with what cannot be shown replaced, for a message about it (Windows: U+FFFD for an
+// unpaired surrogate).
+std::string shown_name(const NativeString& name);
+
+// The system's form of a name a list holds; nothing when it has none (Windows: not UTF-8).
+std::optional<NativeString> native_name(std::string_view list_text);
+
+}  // namespace korvastel::platform

@@ -1,0 +1,138 @@
+// Folders and file names on Windows: the system's names are UTF-16, a list's UTF-8; the program,
+// not the shell, expands wildcards.
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/file_names.h"
+#include "platform/system_path_windows.h"
+#include "platform/utf16_windows.h"
+
+namespace korvastel::platform {
+
+namespace {
+
+struct SearchCloser {
+  void operator()(HANDLE search) const { FindClose(search); }
+};
+using Search = std::unique_ptr<std::remove_pointer_t<HANDLE>, SearchCloser>;
+
+FolderEntry::Kind kind_of(const WIN32_FIND_DATAW& found) {
+  const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (folder) {
+    return link ? FolderEntry::Kind::linked_folder : FolderEntry::Kind::folder;
+  }
+  return FolderEntry::Kind::file;
+}
+
+// Every entry that `pattern` (a folder, a separator and a name that may hold wildcards) matches,
+// or the error of the search. A pattern that matches nothing gives no entry.
+std::variant<std::vector<FolderEntry>, ErrorCode> search(const std::wstring& pattern) {
+  auto full_pattern = system_path(pattern);
+  if (const auto* error = std::get_if<ErrorCode>(&full_pattern)) {
+    return *error;
+  }
+  WIN32_FIND_DATAW found{};
+  const Search handle(FindFirstFileExW(std::get<std::wstring>(full_pattern).c_str(),
+                                       FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                       FIND_FIRST_EX_LARGE_FETCH));
+  std::vector<FolderEntry> entries;
+  if (handle.get() == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+      return entries;
+    }
+    return static_cast<ErrorCode>(error);
+  }
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") {
+      entries.push_back({name, kind_of(found)});
+    }
+  } while (FindNextFileW(handle.get(), &found));
+  const DWORD error = GetLastError();
+  if (error != ERROR_NO_MORE_FILES) {
+    return static_cast<ErrorCode>(error);
+  }
+  return entries;
+}
+
+bool is_separator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
+
+}  // namespace
+
+std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString& path) {
+  std::wstring pattern = path;
+  if (!pattern.empty() && !is_separator(pattern.back())) {
+    pattern += L'\\';
+  }
+  return search(pattern + L"*");
+}
+
+bool is_folder(const NativeString& path) {
+  auto full_path = system_path(path);
+  if (std::holds_alternative<ErrorCode>(full_path)) {
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesW(std::get<std::wstring>(full_path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool is_rooted_path(const NativeString& path) {
+  return (!path.empty() && is_separator(path.front())) || (path.size() >= 2 && path[1] == L':');
+}
+
+std::vector<NativeString> expand_wildcards(const NativeString& argument) {
+  std::size_t name_start = argument.size();
+  while (name_start > 0 && !is_separator(argument[name_start - 1]) &&
+         argument[name_start - 1] != L':') {
+    --name_start;
+  }
+  if (argument.find_first_of(L"*?", name_start) == std::wstring::npos) {
+    return {argument};
+  }
+  auto found = search(argument);
+  std::vector<NativeString> paths;
+  if (const auto* entries = std::get_if<std::vector<FolderEntry>>(&found)) {
+    for (const FolderEntry& entry : *entries) {
+      paths.push_back(argument.substr(0, name_start) + entry.name);
+    }
+  }
+  return paths;
+}
+
+std::optional<std::string> list_text_of(const NativeString& name) {
+  std::string text;
+  if (!append_utf8(name, text)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::string shown_name(const NativeString& name) {
+  if (name.empty()) {
+    return {};
+  }
+  // Without WC_ERR_INVALID_CHARS an unpaired surrogate becomes U+FFFD.
+  const int units = static_cast<int>(name.size());
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, name.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, name.data(), units, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+std::optional<NativeString> native_name(std::string_view list_text) {
+  std::wstring name(list_text.size(), L'\0');  // one unit a byte always fits
+  const Utf16Text converted = utf16_of(list_text, name);
+  if (converted.error != 0) {
+    return std::nullopt;
+  }
+  name.resize(converted.units.size());
+  return name;
+}
+
+}  // namespace korvastel::platform
