@@ -63,6 +63,10 @@ else()
   install(FILES doc/examples/korvastel-hash-list.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   # Debian keeps a package's licence in its doc folder under this name.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  if(KORVASTEL_STATIC_PIE)
+    korvastel_write_third_party_notices()
+    install(FILES ${KORVASTEL_THIRD_PARTY_NOTICES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
   set(CPACK_GENERATOR TGZ)
 endif()
 

@@ -736,8 +736,8 @@ std::vector<std::pair<std::string, std::string>> preloading(const char* library)
 }
 #endif
 
-// Under Wine the Windows program carries its libraries inside it, and under an emulator a
-// library to preload would reach the emulator itself first.
+// Under Wine the Windows program carries its libraries inside it, as a static Linux tool does,
+// and under an emulator a library to preload would reach the emulator itself first.
 std::optional<std::string> why_nothing_can_be_preloaded() {
   if (TOOL_IS_WINDOWS) {
     return "the Windows program carries its libraries inside it, where nothing can stand in for "
@@ -745,6 +745,10 @@ std::optional<std::string> why_nothing_can_be_preloaded() {
   }
   if (TOOL_IS_EMULATED) {
     return "a library to preload would reach the emulator itself first";
+  }
+  if (tool_is_statically_linked()) {
+    return "the tool is linked statically: no dynamic loader starts it, so nothing preloaded "
+           "can stand in for its libraries' functions";
   }
   return std::nullopt;
 }
