@@ -51,7 +51,7 @@ function(korvastel_write_third_party_notices)
             -DOUTPUT=${notices}
             "-DPROJECT_DIRS=${PROJECT_SOURCE_DIR}$<SEMICOLON>${PROJECT_BINARY_DIR}"
             -DHOMEPAGE=${KORVASTEL_HOMEPAGE} "-DBUILD_GUIDE=The static Linux programs"
-            -DLICENSE_FILE=copyright -P ${PROJECT_SOURCE_DIR}/cmake/third-party-notices.cmake
+            "-DLICENSE_FILE=the file copyright beside this one" -P ${PROJECT_SOURCE_DIR}/cmake/third-party-notices.cmake
     DEPENDS ${programs} ${PROJECT_SOURCE_DIR}/cmake/third-party-notices.cmake
     COMMENT "Writing the third-party notices of the components linked into ${programs}"
     VERBATIM)

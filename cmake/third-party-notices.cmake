@@ -28,7 +28,7 @@ set(gcc_runtime_source "^gcc-(mingw-w64|[0-9]+(-cross)?)$")
 set(gcc_runtime_files ".*")
 set(gcc_runtime_licence "GPL-3.0-or-later with the GCC Runtime Library Exception")
 set(gcc_runtime_texts GPL-3)
-set(glibc_name "GNU C Library (glibc)")
+set(glibc_name "the GNU C Library (glibc)")
 set(glibc_source "^(glibc|cross-toolchain-base)$")
 set(glibc_files ".*")
 set(glibc_licence "LGPL-2.1-or-later, with parts under other free licences (its copyright file)")
@@ -118,10 +118,12 @@ list(JOIN PROGRAMS " and " programs)
 list(LENGTH PROGRAMS program_count)
 if(program_count EQUAL 1)
   set(is_are "is")
-  set(program_s "program")
+  set(it_they "it contains")
+  set(new_programs "a new ${programs}")
 else()
   set(is_are "are")
-  set(program_s "programs")
+  set(it_they "they contain")
+  set(new_programs "new programs")
 endif()
 set(lgpl_components)
 foreach(component IN ITEMS libgcrypt libgpg-error glibc)
@@ -143,15 +145,16 @@ string(REGEX REPLACE "." "=" title_rule "${title}")
 string(CONCAT notices
   "${title}\n${title_rule}\n\n"
   "${programs} ${is_are} linked statically. Besides the tool's own code (MIT licence, see\n"
-  "${LICENSE_FILE}) they contain the components below, taken from Debian's\n"
-  "packages of them. This file was written when the ${program_s} ${is_are} built, from the files\n"
-  "the linker took and the Debian packages that held them.\n\n"
-  "${lgpl_components} under the GNU Lesser General Public License, version 2.1\n"
-  "or later. You may use a changed build of ${either}: the source of korvastel-hash, and the\n"
-  "Debian source packages named below, are published beside each release's downloads at\n"
+  "${LICENSE_FILE}) ${it_they} the components below, taken from Debian's packages of them.\n"
+  "This file was written at the build, from the files the linker took and the Debian\n"
+  "packages that held them.\n\n"
+  "${lgpl_components} under the GNU Lesser General Public\n"
+  "License, version 2.1 or later. You may use a changed build of ${either}: the source of\n"
+  "korvastel-hash, and the Debian source packages named below, are published beside each\n"
+  "release's downloads at\n"
   "${HOMEPAGE}\n"
-  "and building the ${program_s} from that source (README.md, \"${BUILD_GUIDE}\") against your\n"
-  "build of the libraries links them into new ${program_s}.\n")
+  "and building from that source (README.md, \"${BUILD_GUIDE}\") against your build of the\n"
+  "libraries links them into ${new_programs}.\n")
 set(copyright_files)
 set(licence_texts)
 set(number 0)
