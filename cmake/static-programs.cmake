@@ -22,6 +22,20 @@ if(KORVASTEL_STATIC_PIE AND NOT KORVASTEL_HARDEN)
                       "KORVASTEL_HARDEN's position-independent code")
 endif()
 
+# A static PIE starts from the C library's rcrt1.o, which Debian 12's armhf C library lacks: there
+# the programs are static, position-dependent executables.
+if(KORVASTEL_STATIC_PIE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=rcrt1.o
+                  OUTPUT_VARIABLE static_pie_start OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(IS_ABSOLUTE "${static_pie_start}" AND EXISTS "${static_pie_start}")
+    set(KORVASTEL_STATIC_LINK -static-pie)
+  else()
+    set(KORVASTEL_STATIC_LINK -static)
+    message(STATUS "Static programs: position-dependent, since the C library has no start file "
+                   "for a static PIE (rcrt1.o)")
+  endif()
+endif()
+
 function(korvastel_program target)
   if(NOT KORVASTEL_STATIC_PIE)
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
@@ -32,7 +46,7 @@ function(korvastel_program target)
   target_link_options(${target} PRIVATE LINKER:-Map=${map})
   # Of -pie and -static-pie the compiler driver takes the last, and CMake puts its -pie (from
   # POSITION_INDEPENDENT_CODE) after the link options: among the libraries it comes after that.
-  target_link_libraries(${target} PRIVATE -static-pie)
+  target_link_libraries(${target} PRIVATE ${KORVASTEL_STATIC_LINK})
   set_property(GLOBAL APPEND PROPERTY KORVASTEL_STATIC_PROGRAMS ${target})
   set_property(GLOBAL APPEND PROPERTY KORVASTEL_STATIC_PROGRAM_MAPS ${map})
 endfunction()

@@ -42,24 +42,34 @@ for program in "$packed"/bin/*; do
   name=${program#"$packed"/}
   description=$(file -b "$program")
   echo "file $name: $description"
-  [[ $description == *"static-pie linked"* ]] || fail "$name is not a static PIE"
+  # Debian 12's armhf C library has no start file for a static PIE: there it is static and
+  # position-dependent.
+  pie=yes
+  if [[ $arch == armhf && $description == *"statically linked"* ]]; then
+    pie=no
+    echo "$name: static, position-dependent (no static PIE with Debian 12's armhf C library)"
+  else
+    [[ $description == *"static-pie linked"* ]] || fail "$name is not a static PIE"
+  fi
   header=$(readelf -hW "$program")
-  grep -Eq "Type: +DYN" <<<"$header" || fail "$name is not position-independent"
   grep -Eq "Machine: +$machine\$" <<<"$header" || fail "$name is not built for $arch"
   segments=$(readelf -lW "$program")
   ! grep -qw INTERP <<<"$segments" || fail "$name names a dynamic loader"
   grep -qw GNU_RELRO <<<"$segments" || fail "$name has no read-only relocations"
   dynamic=$(readelf -dW "$program")
   ! grep -qw NEEDED <<<"$dynamic" || fail "$name needs shared libraries: $(grep -w NEEDED <<<"$dynamic")"
-  grep -Eq '\(FLAGS\) +BIND_NOW' <<<"$dynamic" || fail "$name is not bound at start (BIND_NOW)"
-  grep -Eq '\(FLAGS_1\) +Flags: .*\bPIE\b' <<<"$dynamic" || fail "$name is not marked PIE"
   # hardening-check reads PIE from the program header that only a dynamically linked program
   # has, and the stack protector and fortified calls from its imports: those are checked
-  # above and below.
+  # here and below.
   report=$(hardening-check "$program" || true)
   echo "$report"
   grep -q "Read-only relocations: yes" <<<"$report" || fail "hardening-check: $name lacks RELRO"
-  grep -q "Immediate binding: yes" <<<"$report" || fail "hardening-check: $name lacks BIND_NOW"
+  if [[ $pie == yes ]]; then
+    grep -Eq "Type: +DYN" <<<"$header" || fail "$name is not position-independent"
+    grep -Eq '\(FLAGS\) +BIND_NOW' <<<"$dynamic" || fail "$name is not bound at start (BIND_NOW)"
+    grep -Eq '\(FLAGS_1\) +Flags: .*\bPIE\b' <<<"$dynamic" || fail "$name is not marked PIE"
+    grep -q "Immediate binding: yes" <<<"$report" || fail "hardening-check: $name lacks BIND_NOW"
+  fi
 done
 
 # The packed tool is the built one less its symbols, so what is shown of the built one holds for
@@ -89,14 +99,17 @@ for title in "GNU Lesser General Public License, version 2.1" \
   "GNU General Public License, version 3" "GCC RUNTIME LIBRARY EXCEPTION"; do
   grep -qx "$title" "$notices" || fail "the notices lack the text of the $title"
 done
-tr '\n' ' ' <"$notices" | grep -q 'building from that source (README.md, "The static Linux programs") against your build of the libraries links them into' ||
+# Read whole, so that grep -q ending early cannot cut the pipe it reads.
+notices_text=$(tr '\n' ' ' <"$notices")
+grep -q 'building from that source (README.md, "The static Linux programs") against your build of the libraries links them into' <<<"$notices_text" ||
   fail "the notices do not say how to link the programs against changed libraries"
 echo "notices: $(grep -c '^   Source: Debian source package' <<<"$list") components, $(wc -c <"$notices") bytes"
-tr '\n' ' ' <"$doc/user-guide.txt" | grep -Eq 'runs on any +Linux' ||
+guide_text=$(tr '\n' ' ' <"$doc/user-guide.txt")
+grep -Eq 'runs on any +Linux' <<<"$guide_text" ||
   fail "the guide does not say where the .tar.gz's tool runs"
 
 # An image of 8 zero bytes, 4096 bytes of data and 12 zero bytes; its report.
-yes korvastel | head -c 4096 >"$scratch/span"
+{ yes korvastel || true; } | head -c 4096 >"$scratch/span"
 { head -c 8 /dev/zero; cat "$scratch/span"; head -c 12 /dev/zero; } >"$scratch/disc.img"
 digest=$(sha1sum <"$scratch/span" | cut -c1-40)
 # Runs the tool in ROOT, where it and the image are in FOLDER, through COMMAND; checks its
