@@ -909,6 +909,12 @@ TEST(Tool, HashesAnImageLargerThanTheMemoryItMayUse) {
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "Wine needs far more address space than such a limit leaves";
   }
+  if (TOOL_IS_EMULATED) {
+    // Set by an emulated harness, the limit never reaches the emulator (the check below finds
+    // that); set by a native one, it binds the emulator, whose translation buffer alone takes
+    // 128 MiB of it.
+    GTEST_SKIP() << "the limit would bind the emulator that runs the tool, not the tool";
+  }
   const rlim_t memory_limit = rlim_t{150} << 20;
   if (const auto why = why_limits_do_not_apply({.address_space_limit = memory_limit})) {
     GTEST_SKIP() << *why;
