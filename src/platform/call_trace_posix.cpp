@@ -56,28 +56,30 @@ std::vector<void*> capture_call_trace() {
 std::vector<std::string> describe_call_trace(const std::vector<void*>& frames) {
   std::vector<std::string> lines;
   for (void* frame : frames) {
+    const auto address = reinterpret_cast<std::uintptr_t>(frame);
     Dl_info info{};
-    if (::dladdr(frame, &info) == 0 || info.dli_fname == nullptr) {
+    std::uintptr_t base = 0;
+    if (::dladdr(frame, &info) != 0 && info.dli_fname != nullptr) {
+      base = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+    } else {
       info = Dl_info{};
-      ModuleOf module{.address = reinterpret_cast<std::uintptr_t>(frame)};
+      ModuleOf module{.address = address};
       if (::dl_iterate_phdr(find_module, &module) != 0) {
         info.dli_fname = module.name;
-        info.dli_fbase = reinterpret_cast<void*>(module.base);
+        base = module.base;
       }
     }
     if (info.dli_fname == nullptr) {
-      std::array<char, 32> address{};
-      std::snprintf(address.data(), address.size(), "%p in ?", frame);
-      lines.emplace_back(address.data());
+      std::array<char, 32> unknown{};
+      std::snprintf(unknown.data(), unknown.size(), "%p in ?", frame);
+      lines.emplace_back(unknown.data());
       continue;
     }
     // The offset within the module stays the same from run to run, whatever address the module
     // was loaded at, so `addr2line -f -e MODULE OFFSET` finds frames that have no exported name,
     // such as the parts of a function the compiler moved out of line.
     std::array<char, 32> offset{};
-    std::snprintf(offset.data(), offset.size(), "+0x%zx",
-                  static_cast<std::size_t>(static_cast<const char*>(frame) -
-                                           static_cast<const char*>(info.dli_fbase)));
+    std::snprintf(offset.data(), offset.size(), "+0x%zx", static_cast<std::size_t>(address - base));
     std::string line;
     if (info.dli_sname != nullptr) {
       line += demangled_name(info.dli_sname);
