@@ -78,6 +78,10 @@ else()
   install(FILES debian/changelog ${KORVASTEL_USER_GUIDE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Debian keeps a package's licence in its doc folder under this name.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  if(KORVASTEL_STATIC_PIE)
+    korvastel_write_third_party_notices()
+    install(FILES ${KORVASTEL_THIRD_PARTY_NOTICES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
   set(CPACK_GENERATOR TGZ)
 endif()
 

@@ -1,36 +1,45 @@
-# Writes the third-party notices of the statically linked Windows program: every component the
-# linker took code from, as its map file shows, with the Debian package it came from, where that
-# package's source is, its licence and the licence's text. Made at each link from the package
-# database, so that it names what the .exe really contains, at the versions it was built with.
-# Usage: cmake -DMAP=<linker map> -DOUTPUT=<notices file> -DPROJECT_DIRS=<dir;dir>
-#              -DHOMEPAGE=<where the releases are published> -P this file
+# Writes the third-party notices of statically linked programs (the Windows .exe, the Linux
+# .tar.gz's tools): every component the linker took code from, as the programs' map files show,
+# with the Debian package it came from, where that package's source is, its licence and the
+# licence's text. Made at each link from the package database, so that it names what the
+# programs really contain, at the versions they were built with.
+# Usage: cmake -DMAPS=<linker map;...> -DPROGRAMS=<file name;...> -DOUTPUT=<notices file>
+#              -DPROJECT_DIRS=<dir;dir> -DHOMEPAGE=<where the releases are published>
+#              -DBUILD_GUIDE=<the README's section on building them>
+#              -DLICENSE_FILE=<the name the tool's own licence has beside the notices> -P this file
 
-# The components the notices know, by the Debian source package that ships them; a file name
-# pattern tells winpthreads from the rest of the mingw-w64 runtime. The common licence texts are
-# those the component's licence asks to travel with it that its copyright file only refers to.
-set(components libgcrypt libgpg-error gcc_runtime winpthreads mingw_runtime)
+# The components the notices know, by the Debian source packages that ship them (a pattern: the
+# cross compilers' runtimes and C library come from sources of their own); a file name pattern
+# tells winpthreads from the rest of the mingw-w64 runtime. The common licence texts are those the
+# component's licence asks to travel with it that its copyright file only refers to.
+set(components libgcrypt libgpg-error gcc_runtime glibc winpthreads mingw_runtime)
 set(libgcrypt_name "libgcrypt")
-set(libgcrypt_source libgcrypt20)
+set(libgcrypt_source "^libgcrypt20$")
 set(libgcrypt_files ".*")
 set(libgcrypt_licence "LGPL-2.1-or-later")
 set(libgcrypt_texts LGPL-2.1)
 set(libgpg-error_name "libgpg-error")
-set(libgpg-error_source libgpg-error)
+set(libgpg-error_source "^libgpg-error$")
 set(libgpg-error_files ".*")
 set(libgpg-error_licence "LGPL-2.1-or-later")
 set(libgpg-error_texts LGPL-2.1)
 set(gcc_runtime_name "GCC runtime libraries (libstdc++, libgcc)")
-set(gcc_runtime_source gcc-mingw-w64)
+set(gcc_runtime_source "^gcc-(mingw-w64|[0-9]+(-cross)?)$")
 set(gcc_runtime_files ".*")
 set(gcc_runtime_licence "GPL-3.0-or-later with the GCC Runtime Library Exception")
 set(gcc_runtime_texts GPL-3)
+set(glibc_name "the GNU C Library (glibc)")
+set(glibc_source "^(glibc|cross-toolchain-base)$")
+set(glibc_files ".*")
+set(glibc_licence "LGPL-2.1-or-later, with parts under other free licences (its copyright file)")
+set(glibc_texts LGPL-2.1)
 set(winpthreads_name "winpthreads")
-set(winpthreads_source mingw-w64)
+set(winpthreads_source "^mingw-w64$")
 set(winpthreads_files "^lib(win)?pthread\\.a$")
 set(winpthreads_licence "MIT (expat), with parts under BSD-3-Clause and in the public domain")
 set(winpthreads_texts "")
 set(mingw_runtime_name "mingw-w64 runtime (start-up code, C runtime support, import libraries)")
-set(mingw_runtime_source mingw-w64)
+set(mingw_runtime_source "^mingw-w64$")
 set(mingw_runtime_files ".*")
 set(mingw_runtime_licence "ZPL-2.1, with parts under permissive licences and in the public domain")
 set(mingw_runtime_texts "")
@@ -47,7 +56,11 @@ function(dpkg_query output)
 endfunction()
 
 # What the linker took: the archives it included members of, and the objects it loaded whole.
-file(STRINGS "${MAP}" map_lines REGEX "^(/|LOAD /)")
+set(map_lines)
+foreach(map IN LISTS MAPS)
+  file(STRINGS "${map}" lines REGEX "^(/|LOAD /)")
+  list(APPEND map_lines ${lines})
+endforeach()
 set(linked)
 foreach(line IN LISTS map_lines)
   if(line MATCHES "^(/[^ (]+\\.a)\\([^)]+\\)$")
@@ -72,21 +85,22 @@ foreach(file IN LISTS linked)
 endforeach()
 list(REMOVE_DUPLICATES system_files)
 if(NOT system_files)
-  message(FATAL_ERROR "${MAP} names no library the program was linked with")
+  message(FATAL_ERROR "${MAPS} name no library the programs were linked with")
 endif()
 
 # Each file to its component.
 foreach(file IN LISTS system_files)
   dpkg_query(owner --search "${file}")
-  if(NOT owner MATCHES "^([^:, ]+): ")
+  # A package of several architectures is named with its own: "libc6-dev:amd64: /usr/...".
+  if(NOT owner MATCHES "^([^:, ]+)(:[a-z0-9]+)?: ")
     message(FATAL_ERROR "No Debian package holds ${file}, which the program was linked with")
   endif()
-  set(package "${CMAKE_MATCH_1}")
+  set(package "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
   dpkg_query(source --show "--showformat=\${source:Package}" "${package}")
   cmake_path(GET file FILENAME name)
   set(found "")
   foreach(component IN LISTS components)
-    if(source STREQUAL ${component}_source AND name MATCHES "${${component}_files}")
+    if(source MATCHES "${${component}_source}" AND name MATCHES "${${component}_files}")
       set(found ${component})
       break()
     endif()
@@ -100,19 +114,47 @@ foreach(file IN LISTS system_files)
   list(APPEND ${found}_packages "${package}")
 endforeach()
 
+list(JOIN PROGRAMS " and " programs)
+list(LENGTH PROGRAMS program_count)
+if(program_count EQUAL 1)
+  set(is_are "is")
+  set(it_they "it contains")
+  set(new_programs "a new ${programs}")
+else()
+  set(is_are "are")
+  set(it_they "they contain")
+  set(new_programs "new programs")
+endif()
+set(lgpl_components)
+foreach(component IN ITEMS libgcrypt libgpg-error glibc)
+  if(${component}_packages)
+    list(APPEND lgpl_components "${${component}_name}")
+  endif()
+endforeach()
+list(POP_BACK lgpl_components last_lgpl_component)
+list(JOIN lgpl_components ", " lgpl_components)
+if(lgpl_components)
+  set(lgpl_components "${lgpl_components} and ${last_lgpl_component} are")
+  set(either "any of them")
+else()
+  set(lgpl_components "${last_lgpl_component} is")
+  set(either "it")
+endif()
+set(title "Third-party components in ${programs}")
+string(REGEX REPLACE "." "=" title_rule "${title}")
 string(CONCAT notices
-  "Third-party components in korvastel-hash.exe\n"
-  "============================================\n\n"
-  "korvastel-hash.exe is linked statically. Besides the tool's own code (MIT licence, see\n"
-  "LICENSE.txt) it contains the components below, taken from Debian's mingw-w64 packages of\n"
-  "them. This file was written when the program was built, from the files the linker took\n"
-  "and the Debian packages that held them.\n\n"
-  "libgcrypt and libgpg-error are under the GNU Lesser General Public License, version 2.1 or\n"
-  "later. You may use a changed build of either: the source of korvastel-hash, and the Debian\n"
-  "source packages named below, are published beside each release's downloads at\n"
+  "${title}\n${title_rule}\n\n"
+  "${programs} ${is_are} linked statically. Besides the tool's own code (MIT licence, see\n"
+  "${LICENSE_FILE}) ${it_they} the components below, taken from Debian's packages of them.\n"
+  "This file was written at the build, from the files the linker took and the Debian\n"
+  "packages that held them.\n\n"
+  "${lgpl_components} under the GNU Lesser General Public\n"
+  "License, version 2.1 or later. You may use a changed build of ${either}: the source of\n"
+  "korvastel-hash, and the Debian source packages named below, are published beside each\n"
+  "release's downloads at\n"
   "${HOMEPAGE}\n"
-  "and building the program from that source (README.md, \"Windows\") against your build of\n"
-  "the libraries links them into a new korvastel-hash.exe.\n")
+  "and building from that source (README.md, \"${BUILD_GUIDE}\") against your build of the\n"
+  "libraries links them into ${new_programs}.\n")
 set(copyright_files)
 set(licence_texts)
 set(number 0)
@@ -137,7 +179,7 @@ foreach(component IN LISTS components)
   list(GET ${component}_packages 0 package)
   dpkg_query(source_version --show "--showformat=\${source:Version}" "${package}")
   dpkg_query(built_using --show "--showformat=\${Built-Using}" "${package}")
-  set(source ${${component}_source})
+  dpkg_query(source --show "--showformat=\${source:Package}" "${package}")
   string(REPLACE "+" "%2B" url_version "${source_version}")
   string(APPEND notices
     "   Debian packages: ${packages}\n"
@@ -149,12 +191,13 @@ foreach(component IN LISTS components)
   endif()
   # Components of one source share one copyright file, which appears once, under the name of
   # the package that first referred to it.
-  file(REAL_PATH /usr/share/doc/${package}/copyright copyright_file)
+  string(REGEX REPLACE ":.*" "" package_name "${package}")
+  file(REAL_PATH /usr/share/doc/${package_name}/copyright copyright_file)
   list(FIND copyright_files "${copyright_file}" index)
   if(index EQUAL -1)
     list(LENGTH copyright_files index)
     list(APPEND copyright_files "${copyright_file}")
-    set(copyright_title_${index} "Debian copyright file of ${package}")
+    set(copyright_title_${index} "Debian copyright file of ${package_name}")
   endif()
   string(APPEND notices "   Copyright and licence: \"${copyright_title_${index}}\" below\n")
   foreach(text IN LISTS ${component}_texts)

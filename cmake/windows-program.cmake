@@ -55,9 +55,10 @@ target_link_options(korvastel-hash PRIVATE -Wl,-Map=${link_map})
 set(KORVASTEL_THIRD_PARTY_NOTICES ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt)
 add_custom_command(
   OUTPUT ${KORVASTEL_THIRD_PARTY_NOTICES}
-  COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DOUTPUT=${KORVASTEL_THIRD_PARTY_NOTICES}
+  COMMAND ${CMAKE_COMMAND} -DMAPS=${link_map} -DPROGRAMS=korvastel-hash.exe
+          -DOUTPUT=${KORVASTEL_THIRD_PARTY_NOTICES}
           "-DPROJECT_DIRS=${PROJECT_SOURCE_DIR}$<SEMICOLON>${PROJECT_BINARY_DIR}"
-          -DHOMEPAGE=${KORVASTEL_HOMEPAGE}
+          -DHOMEPAGE=${KORVASTEL_HOMEPAGE} -DBUILD_GUIDE=Windows -DLICENSE_FILE=LICENSE.txt
           -P ${PROJECT_SOURCE_DIR}/cmake/third-party-notices.cmake
   DEPENDS korvastel-hash ${PROJECT_SOURCE_DIR}/cmake/third-party-notices.cmake
   COMMENT "Writing the third-party notices of the components linked into the .exe"

@@ -785,8 +785,8 @@ std::vector<std::pair<std::string, std::string>> preloading(const char* library)
 }
 #endif
 
-// Under Wine the Windows program carries its libraries inside it, and under an emulator a
-// library to preload would reach the emulator itself first.
+// Under Wine the Windows program carries its libraries inside it, as a static Linux tool does,
+// and under an emulator a library to preload would reach the emulator itself first.
 std::optional<std::string> why_nothing_can_be_preloaded() {
   if (TOOL_IS_WINDOWS) {
     return "the Windows program carries its libraries inside it, where nothing can stand in for "
@@ -794,6 +794,10 @@ std::optional<std::string> why_nothing_can_be_preloaded() {
   }
   if (TOOL_IS_EMULATED) {
     return "a library to preload would reach the emulator itself first";
+  }
+  if (tool_is_statically_linked()) {
+    return "the tool is linked statically: no dynamic loader starts it, so nothing preloaded "
+           "can stand in for its libraries' functions";
   }
   return std::nullopt;
 }
@@ -990,6 +994,12 @@ TEST(Tool, HashesAnImageLargerThanTheMemoryItMayUse) {
 #endif
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "Wine needs far more address space than such a limit leaves";
+  }
+  if (TOOL_IS_EMULATED) {
+    // Set by an emulated harness, the limit never reaches the emulator (the check below finds
+    // that); set by a native one, it binds the emulator, whose translation buffer alone takes
+    // 128 MiB of it.
+    GTEST_SKIP() << "the limit would bind the emulator that runs the tool, not the tool";
   }
   const rlim_t memory_limit = rlim_t{150} << 20;
   if (const auto why = why_limits_do_not_apply({.address_space_limit = memory_limit})) {

@@ -36,7 +36,6 @@ if(KORVASTEL_WINDOWS_EXE)
   korvastel_set_tool_launcher(${KORVASTEL_WINE64})
   gtest_discover_tests(tool_tests PROPERTIES FIXTURES_REQUIRED wine_prefix)
 else()
-  korvastel_set_tool_launcher(${CMAKE_CROSSCOMPILING_EMULATOR})
   # Preloaded into the tool: three trouble the digest library's start, one fails the first write
   # of the report, one the first wait on the input.
   add_library(refusing_gcrypt_version SHARED refusing_gcrypt_version.cpp)
@@ -50,6 +49,17 @@ else()
   # The end-to-end cases run this build's tool, or an installed one (the Debian package's test).
   set(KORVASTEL_TESTED_TOOL "" CACHE FILEPATH
       "An installed tool, e.g. /usr/bin/korvastel-hash, for the end-to-end tests to run instead")
+  # Such a tool built for another processor (the .tar.gz's static arm64 one, say) runs under the
+  # emulator named here.
+  set(KORVASTEL_TESTED_TOOL_EMULATOR "" CACHE STRING
+      "The emulator that runs KORVASTEL_TESTED_TOOL when it is built for another processor, e.g. qemu-aarch64")
+  if(KORVASTEL_TESTED_TOOL_EMULATOR)
+    korvastel_set_tool_launcher(${KORVASTEL_TESTED_TOOL_EMULATOR})
+    set(tool_is_emulated 1)
+  else()
+    korvastel_set_tool_launcher(${CMAKE_CROSSCOMPILING_EMULATOR})
+    set(tool_is_emulated ${TESTS_ARE_EMULATED})
+  endif()
   if(KORVASTEL_TESTED_TOOL)
     # The collection program is installed beside the tool.
     set(tested_tool ${KORVASTEL_TESTED_TOOL})
@@ -68,7 +78,7 @@ else()
     KORVASTEL_FAILING_FIRST_OUTPUT_WRITE="$<TARGET_FILE:failing_first_output_write>"
     KORVASTEL_FAILING_FIRST_POLL="$<TARGET_FILE:failing_first_poll>"
     $<$<BOOL:${KORVASTEL_SANITIZE}>:KORVASTEL_SANITIZED>
-    $<${TESTS_ARE_EMULATED}:KORVASTEL_EMULATED>)
+    $<${tool_is_emulated}:KORVASTEL_EMULATED>)
   add_dependencies(tool_tests refusing_gcrypt_version troubled_library_set_up refusing_sha1
                    failing_first_output_write failing_first_poll)
   # The cases read libgcrypt's version from the header the tool was built against, which a

@@ -1,5 +1,6 @@
 #include "tool_runner.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -517,6 +518,51 @@ std::string built_tool_path() {
 
 std::string built_list_tool_path() {
   return KORVASTEL_HASH_LIST_EXE;
+}
+
+namespace {
+
+// Whether the program headers of the ELF file `image` (of one class, 32- or 64-bit) name a
+// dynamic loader (PT_INTERP); nothing when they cannot be read.
+template <typename Header, typename ProgramHeader>
+std::optional<bool> names_a_loader(const std::string& image) {
+  Header header{};
+  if (image.size() < sizeof header) {
+    return std::nullopt;
+  }
+  std::memcpy(&header, image.data(), sizeof header);
+  if (header.e_phentsize != sizeof(ProgramHeader) || header.e_phoff > image.size() ||
+      (image.size() - header.e_phoff) / sizeof(ProgramHeader) < header.e_phnum) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < header.e_phnum; ++i) {
+    ProgramHeader program_header{};
+    std::memcpy(&program_header, image.data() + header.e_phoff + i * sizeof program_header,
+                sizeof program_header);
+    if (program_header.p_type == PT_INTERP) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool tool_is_statically_linked() {
+  if (TOOL_IS_WINDOWS) {
+    return false;
+  }
+  static const bool is_static = [] {
+    const std::string image = read_file(built_tool_path());
+    if (image.size() <= EI_CLASS || image.compare(0, SELFMAG, ELFMAG) != 0) {
+      return false;
+    }
+    const std::optional<bool> loader = image[EI_CLASS] == ELFCLASS64
+                                           ? names_a_loader<Elf64_Ehdr, Elf64_Phdr>(image)
+                                           : names_a_loader<Elf32_Ehdr, Elf32_Phdr>(image);
+    return loader.has_value() && !*loader;
+  }();
+  return is_static;
 }
 
 std::string tool_path(const std::string& path) {

@@ -105,6 +105,11 @@ inline constexpr bool TOOL_IS_EMULATED = true;
 inline constexpr bool TOOL_IS_EMULATED = false;
 #endif
 
+// Whether the tool is a Linux program linked statically (the .tar.gz's): it names no dynamic
+// loader, so nothing can be preloaded into it and its trace has no symbols to name functions by.
+// False for the Windows program and for a file that is not a Linux program.
+bool tool_is_statically_linked();
+
 // An absolute path as the tool's own system spells it: unchanged on Linux, on Windows the drive
 // through which Wine shows the Linux root (Z:) and backslashes.
 std::string tool_path(const std::string& path);

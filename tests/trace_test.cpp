@@ -134,7 +134,8 @@ std::optional<TraceFrame> parse_trace_frame(std::string_view line) {
 // tool's symbol table has there, and never a neighbour's (on Windows the .exe exports the tool's
 // own functions and nothing else, so a frame in the runtimes' code must stay unnamed). On Linux the
 // tool's unnamed frames are the parts of its functions that the compiler moved out of line, which
-// have no name of their own at run time.
+// have no name of their own at run time. A static tool names no frame (it has no symbols at run
+// time): its frames are named here from its symbol table, the way addr2line names them.
 TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
   const ScratchFolder folder;
   const struct {
@@ -146,14 +147,13 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
       {"a missing file", {.arguments = {tool_path(folder.path() + "/missing.img")}}},
   };
   const std::map<std::uint64_t, std::string> functions = tool_functions();
+  const bool named_here = tool_is_statically_linked();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Invocation invocation = c.invocation;
     invocation.environment = {{"KORVASTEL_HASH_TRACE", "1"}};
     const Outcome outcome = run_tool(invocation);
     EXPECT_EQ(outcome.exit_status, 101);
-    EXPECT_NE(outcome.standard_error.find("korvastel::run("), std::string::npos)
-        << outcome.standard_error;
     std::istringstream lines(outcome.standard_error);
     std::string line;
     std::getline(lines, line);  // the failure
@@ -161,28 +161,36 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
     int frames = 0;
     int tool_frames = 0;
     bool main_named = false;
+    bool run_named = false;
     while (std::getline(lines, line)) {
       const std::optional<TraceFrame> frame = parse_trace_frame(line);
       ASSERT_TRUE(frame) << line;
+      const bool in_tool = frame->module == TOOL_MODULE;
+      const std::string function = in_tool ? function_at(functions, frame->offset) : "";
+      if (named_here) {
+        EXPECT_EQ(frame->function, "") << line;
+      }
+      const std::string& name = named_here ? function : frame->function;
       // The innermost frame is where the failure was made: neither the capture of the trace
       // within it nor the caller that made it.
       if (frames++ == 0) {
-        EXPECT_TRUE(frame->function.starts_with("korvastel::FatalFailure::FatalFailure(")) << line;
+        EXPECT_TRUE(name.starts_with("korvastel::FatalFailure::FatalFailure(")) << line;
       }
-      if (frame->module != TOOL_MODULE) {
+      run_named = run_named || name.starts_with("korvastel::run(");
+      if (!in_tool) {
         continue;
       }
       ++tool_frames;
-      main_named = main_named || frame->function == "main";
-      const std::string function = function_at(functions, frame->offset);
+      main_named = main_named || name == "main";
       if (!frame->function.empty()) {
         EXPECT_EQ(frame->function, function) << line;
-      } else if (!TOOL_IS_WINDOWS) {
+      } else if (!TOOL_IS_WINDOWS && !named_here) {
         // Or the entry point of the C start files, which some systems' (s390x) do not export.
         EXPECT_TRUE(function.starts_with("korvastel::") || function == "_start")
             << line << ": " << function;
       }
     }
+    EXPECT_TRUE(run_named) << outcome.standard_error;
     EXPECT_GE(tool_frames, 3) << outcome.standard_error;
     // The outermost of the tool's own frames, which a reader looks for first.
     EXPECT_TRUE(main_named) << outcome.standard_error;
