@@ -58,11 +58,18 @@ else()
   configure_file(doc/korvastel-hash.1.in ${CMAKE_CURRENT_BINARY_DIR}/docs/korvastel-hash.1 @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/docs/korvastel-hash.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES debian/changelog ${KORVASTEL_USER_GUIDE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${KORVASTEL_USER_GUIDE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Run as `sh korvastel-hash-list.sh`, the way the guide shows: documentation is not executable.
   install(FILES doc/examples/korvastel-hash-list.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-  # Debian keeps a package's licence in its doc folder under this name.
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  # The changelog and the licence, under the names Debian gives them in a package's doc folder.
+  # A Debian package's own tools install both there from debian/ and the CHANGELOG (debian/rules
+  # turns this off), so that each is there once.
+  option(KORVASTEL_INSTALL_CHANGELOG_AND_LICENSE
+         "Install the changelog and the licence into the doc folder (debhelper does it for a .deb)" ON)
+  if(KORVASTEL_INSTALL_CHANGELOG_AND_LICENSE)
+    install(FILES CHANGELOG DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  endif()
   set(CPACK_GENERATOR TGZ)
 endif()
 
@@ -95,16 +102,14 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build/")
 
 include(CPack)
 
-# The release's source tarball, korvastel-hash-<version>.tar.gz beside the packages: the files
-# under version control at the commit checked out (uncommitted changes stay out), in one folder
-# named for the release. Only a clone can make it.
+# The release's source tarball, korvastel-hash-<version>.tar.gz beside the packages
+# (cmake/source_tarball.cmake says what it holds). Only a clone can make it.
 set(KORVASTEL_SOURCE_TARBALL ${CPACK_PACKAGE_DIRECTORY}/korvastel-hash-${PROJECT_VERSION}.tar.gz)
 find_package(Git QUIET)
 if(Git_FOUND AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
   add_custom_target(source_tarball
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CPACK_PACKAGE_DIRECTORY}
-    COMMAND ${GIT_EXECUTABLE} -C ${CMAKE_CURRENT_SOURCE_DIR} archive --format=tar.gz
-            --prefix=korvastel-hash-${PROJECT_VERSION}/ --output=${KORVASTEL_SOURCE_TARBALL} HEAD
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${CPACK_PACKAGE_DIRECTORY}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/source_tarball.cmake
     COMMENT "Packing the committed sources into ${KORVASTEL_SOURCE_TARBALL}"
     VERBATIM)
 endif()
