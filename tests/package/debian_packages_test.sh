@@ -51,11 +51,17 @@ for deb in "${native_debs[@]}"; do
     fail "$deb's Homepage is not $homepage"
   # The user's guide and its example script, not the developers' README.
   docs=$scratch/usr/share/doc/korvastel-hash
-  version=$(dpkg-deb --field "$deb" Version)
+  # The guide names the release, the upstream part of the package's version.
+  version=$(dpkg-deb --show --showformat='${source:Upstream-Version}' "$deb")
   [[ "$(gzip -dc "$docs/user-guide.txt.gz" | head -n 1)" == "korvastel-hash $version - user's guide" ]] ||
     fail "no user's guide for $version in $deb"
-  [[ -f $docs/examples/korvastel-hash-list.sh && ! -e $docs/README.md.gz && ! -e $docs/README.md ]] ||
-    fail "$deb's usr/share/doc/korvastel-hash holds: $(cd "$docs" && find . -type f | sort | tr '\n' ' ')"
+  # Each file once: the release's changelog and the packaging's, the copyright, the guide and its
+  # example script; not the developers' README.
+  held=$(cd "$docs" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+  [[ $held == "./changelog.Debian.gz ./changelog.gz ./copyright ./examples/korvastel-hash-list.sh ./user-guide.txt.gz " ]] ||
+    fail "$deb's usr/share/doc/korvastel-hash holds: $held"
+  gzip -dc "$docs/changelog.gz" | cmp -s - "$(dirname "$0")/../../CHANGELOG" ||
+    fail "$deb's changelog.gz is not the CHANGELOG"
   hardening-check "${without_cf[@]}" "$scratch/usr/bin/korvastel-hash" ||
     fail "hardening-check finds the tool in $deb unprotected"
   rm -rf "$scratch"
