@@ -75,9 +75,16 @@ else()
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/docs/${program}.1
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
-  install(FILES debian/changelog ${KORVASTEL_USER_GUIDE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # Debian keeps a package's licence in its doc folder under this name.
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  install(FILES ${KORVASTEL_USER_GUIDE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The changelog and the licence, under the names Debian gives them in a package's doc folder.
+  # A Debian package's own tools install both there from debian/ and the CHANGELOG (debian/rules
+  # turns this off), so that each is there once.
+  option(KORVASTEL_INSTALL_CHANGELOG_AND_LICENSE
+         "Install the changelog and the licence into the doc folder (debhelper does it for a .deb)" ON)
+  if(KORVASTEL_INSTALL_CHANGELOG_AND_LICENSE)
+    install(FILES CHANGELOG DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  endif()
   if(KORVASTEL_STATIC_PIE)
     korvastel_write_third_party_notices()
     install(FILES ${KORVASTEL_THIRD_PARTY_NOTICES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -94,7 +101,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "korvastel-hash prints the SHA-1 digest of a raw disc image's bytes from its\n\
 first non-zero 4-byte sample through its last, and the index of that first\n\
 sample, so that dumps of the same disc with different amounts of zero lead-in\n\
-and lead-out hash alike.")
+and lead-out hash alike. korvastel-hash-list makes a list of the digests of\n\
+whole collections of images, several at a time, and checks images against\n\
+such a list later.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
@@ -114,16 +123,14 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build/")
 
 include(CPack)
 
-# The release's source tarball, korvastel-hash-<version>.tar.gz beside the packages: the files
-# under version control at the commit checked out (uncommitted changes stay out), in one folder
-# named for the release. Only a clone can make it.
+# The release's source tarball, korvastel-hash-<version>.tar.gz beside the packages
+# (cmake/source_tarball.cmake says what it holds). Only a clone can make it.
 set(KORVASTEL_SOURCE_TARBALL ${CPACK_PACKAGE_DIRECTORY}/korvastel-hash-${PROJECT_VERSION}.tar.gz)
 find_package(Git QUIET)
 if(Git_FOUND AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
   add_custom_target(source_tarball
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CPACK_PACKAGE_DIRECTORY}
-    COMMAND ${GIT_EXECUTABLE} -C ${CMAKE_CURRENT_SOURCE_DIR} archive --format=tar.gz
-            --prefix=korvastel-hash-${PROJECT_VERSION}/ --output=${KORVASTEL_SOURCE_TARBALL} HEAD
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${CPACK_PACKAGE_DIRECTORY}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/source_tarball.cmake
     COMMENT "Packing the committed sources into ${KORVASTEL_SOURCE_TARBALL}"
     VERBATIM)
 endif()

@@ -31,13 +31,19 @@ std::string output_of(const std::string& command) {
 // The module name the trace gives the tool.
 const std::string TOOL_MODULE = TOOL_IS_WINDOWS ? "korvastel-hash.exe" : KORVASTEL_HASH_EXE;
 
-// The file that holds the tool's full symbol table: the tool itself, or for a stripped tool (as
-// the Debian package installs it) its separate debug file, found by the tool's build ID.
-std::string symbol_file() {
+// Where the tool's full symbol table is: the tool itself, or for a stripped tool (as the Debian
+// package installs it) its separate debug file, found by the tool's build ID. `file` is empty when
+// there is none, and `missing` then says why.
+struct SymbolFile {
+  std::string file;
+  std::string missing;
+};
+
+SymbolFile symbol_file() {
   std::string tool = KORVASTEL_HASH_EXE;
   if (TOOL_IS_WINDOWS ||
       output_of("nm '" + tool + "' 2>&1").find("no symbols") == std::string::npos) {
-    return tool;
+    return {.file = tool};
   }
   std::istringstream notes(output_of("readelf -n '" + tool + "'"));
   std::string word;
@@ -45,19 +51,24 @@ std::string symbol_file() {
   }
   std::string build_id;
   notes >> build_id;
-  EXPECT_GT(build_id.size(), 2U) << tool << " is stripped and has no build ID";
-  return build_id.size() > 2 ? "/usr/lib/debug/.build-id/" + build_id.substr(0, 2) + "/" +
-                                   build_id.substr(2) + ".debug"
-                             : tool;
+  if (build_id.size() <= 2) {
+    return {.missing = tool + " is stripped and has no build ID"};
+  }
+  const std::string debug_file =
+      "/usr/lib/debug/.build-id/" + build_id.substr(0, 2) + "/" + build_id.substr(2) + ".debug";
+  if (output_of("test -f '" + debug_file + "' && echo present").empty()) {
+    return {.missing = tool + " is stripped and its debug symbols (" + debug_file +
+                       ", in korvastel-hash-dbgsym) are not installed"};
+  }
+  return {.file = debug_file};
 }
 
 // The tool's functions by the offset within it at which each starts, from its symbol table
 // (the release build has no debug information), static functions and the parts moved out of line
 // included. On Windows the symbols' addresses are offsets added to the image base, the lowest
 // address of the .exe's code.
-std::map<std::uint64_t, std::string> tool_functions() {
+std::map<std::uint64_t, std::string> tool_functions(const std::string& symbols_of) {
   const std::string binary_tools = TOOL_IS_WINDOWS ? "x86_64-w64-mingw32-" : "";
-  const std::string symbols_of = symbol_file();
   std::istringstream symbols(output_of(binary_tools + "nm -C --defined-only '" + symbols_of + "'"));
   std::uint64_t image_base = 0;
   if (TOOL_IS_WINDOWS) {
@@ -135,7 +146,10 @@ std::optional<TraceFrame> parse_trace_frame(std::string_view line) {
 // own functions and nothing else, so a frame in the runtimes' code must stay unnamed). On Linux the
 // tool's unnamed frames are the parts of its functions that the compiler moved out of line, which
 // have no name of their own at run time. A static tool names no frame (it has no symbols at run
-// time): its frames are named here from its symbol table, the way addr2line names them.
+// time): its frames are named here from its symbol table, the way addr2line names them. Without
+// the tool's symbols (a stripped tool whose debug symbols are not installed) the frames are
+// checked all the same, but not against the symbol table, and the case then skips with that
+// reason.
 TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
   const ScratchFolder folder;
   const struct {
@@ -146,8 +160,13 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
        {.standard_input = StandardInput::pipe, .input = "abcde"}},
       {"a missing file", {.arguments = {tool_path(folder.path() + "/missing.img")}}},
   };
-  const std::map<std::uint64_t, std::string> functions = tool_functions();
+  const SymbolFile symbols = symbol_file();
+  const std::optional<std::map<std::uint64_t, std::string>> functions =
+      symbols.file.empty() ? std::nullopt : std::optional(tool_functions(symbols.file));
   const bool named_here = tool_is_statically_linked();
+  if (named_here && !functions) {
+    GTEST_SKIP() << symbols.missing << ": the frames of a static tool cannot be named here";
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Invocation invocation = c.invocation;
@@ -166,7 +185,8 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
       const std::optional<TraceFrame> frame = parse_trace_frame(line);
       ASSERT_TRUE(frame) << line;
       const bool in_tool = frame->module == TOOL_MODULE;
-      const std::string function = in_tool ? function_at(functions, frame->offset) : "";
+      const std::string function =
+          in_tool && functions ? function_at(*functions, frame->offset) : "";
       if (named_here) {
         EXPECT_EQ(frame->function, "") << line;
       }
@@ -182,6 +202,9 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
       }
       ++tool_frames;
       main_named = main_named || name == "main";
+      if (!functions) {
+        continue;
+      }
       if (!frame->function.empty()) {
         EXPECT_EQ(frame->function, function) << line;
       } else if (!TOOL_IS_WINDOWS && !named_here) {
@@ -194,6 +217,10 @@ TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
     EXPECT_GE(tool_frames, 3) << outcome.standard_error;
     // The outermost of the tool's own frames, which a reader looks for first.
     EXPECT_TRUE(main_named) << outcome.standard_error;
+  }
+  if (!functions) {
+    GTEST_SKIP() << symbols.missing
+                 << ": the frames' functions are not checked against its symbols";
   }
 }
 

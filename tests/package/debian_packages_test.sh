@@ -49,18 +49,22 @@ for deb in "${native_debs[@]}"; do
     fail "$deb's Maintainer is not $contact"
   [[ $(dpkg-deb --field "$deb" Homepage) == "$homepage" ]] ||
     fail "$deb's Homepage is not $homepage"
-  # The user's guide, not the developers' README; both programs, each with its manual page.
   docs=$scratch/usr/share/doc/korvastel-hash
-  version=$(dpkg-deb --field "$deb" Version)
+  # The guide names the release, the upstream part of the package's version.
+  version=$(dpkg-deb --show --showformat='${source:Upstream-Version}' "$deb")
   [[ "$(gzip -dc "$docs/user-guide.txt.gz" | head -n 1)" == "korvastel-hash $version - user's guide" ]] ||
     fail "no user's guide for $version in $deb"
+  # Each file once: the release's changelog and the packaging's, the copyright and the guide; not
+  # the developers' README.
+  held=$(cd "$docs" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+  [[ $held == "./changelog.Debian.gz ./changelog.gz ./copyright ./user-guide.txt.gz " ]] ||
+    fail "$deb's usr/share/doc/korvastel-hash holds: $held"
+  gzip -dc "$docs/changelog.gz" | cmp -s - "$(dirname "$0")/../../CHANGELOG" ||
+    fail "$deb's changelog.gz is not the CHANGELOG"
+  # Both programs, each with its manual page, each hardened.
   for program in korvastel-hash korvastel-hash-list; do
     [[ -x $scratch/usr/bin/$program && -f $scratch/usr/share/man/man1/$program.1.gz ]] ||
       fail "$deb lacks /usr/bin/$program or its manual page"
-  done
-  [[ ! -e $docs/examples && ! -e $docs/README.md.gz && ! -e $docs/README.md ]] ||
-    fail "$deb's usr/share/doc/korvastel-hash holds: $(cd "$docs" && find . -type f | sort | tr '\n' ' ')"
-  for program in korvastel-hash korvastel-hash-list; do
     hardening-check "${without_cf[@]}" "$scratch/usr/bin/$program" ||
       fail "hardening-check finds $program in $deb unprotected"
   done
