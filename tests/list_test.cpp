@@ -420,8 +420,16 @@ TEST(List, AnInterruptedMakeLeavesAListThatDoesNotCheckAsComplete) {
     if (::chdir(scratch.path().c_str()) != 0) {
       ::_exit(127);
     }
-    const std::string tool = built_list_tool_path();
-    ::execl(tool.c_str(), tool.c_str(), "make", "--jobs", "1", "dumps", nullptr);
+    // Through the program that runs the tool when this machine cannot (an emulator), as every
+    // other case runs it.
+    std::vector<std::string> words{KORVASTEL_TOOL_LAUNCHER};
+    words.insert(words.end(), {built_list_tool_path(), "make", "--jobs", "1", "dumps"});
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   // Interrupted once its first image line is out.
