@@ -425,6 +425,7 @@ TEST(List, AnInterruptedMakeLeavesAListThatDoesNotCheckAsComplete) {
     std::vector<std::string> words{KORVASTEL_TOOL_LAUNCHER};
     words.insert(words.end(), {built_list_tool_path(), "make", "--jobs", "1", "dumps"});
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
       argv.push_back(word.data());
     }
