@@ -5,7 +5,7 @@
 # programs really contain, at the versions they were built with.
 # Usage: cmake -DMAPS=<linker map;...> -DPROGRAMS=<file name;...> -DOUTPUT=<notices file>
 #              -DPROJECT_DIRS=<dir;dir> -DHOMEPAGE=<where the releases are published>
-#              -DBUILD_GUIDE=<the README's section on building them>
+#              -DBUILD_GUIDE=<the section of doc/DEVELOPMENT.md on building them>
 #              -DLICENSE_FILE=<the name the tool's own licence has beside the notices> -P this file
 
 # The components the notices know, by the Debian source packages that ship them (a pattern: the
@@ -153,8 +153,8 @@ string(CONCAT notices
   "korvastel-hash, and the Debian source packages named below, are published beside each\n"
   "release's downloads at\n"
   "${HOMEPAGE}\n"
-  "and building from that source (README.md, \"${BUILD_GUIDE}\") against your build of the\n"
-  "libraries links them into ${new_programs}.\n")
+  "and building from that source (doc/DEVELOPMENT.md, \"${BUILD_GUIDE}\") against your\n"
+  "build of the libraries links them into ${new_programs}.\n")
 set(copyright_files)
 set(licence_texts)
 set(number 0)

@@ -94,7 +94,7 @@ else()
                      ${PROJECT_BINARY_DIR}/docs/user-guide.txt
                      $<TARGET_FILE_DIR:korvastel-hash>)
     set_tests_properties(guide_recipes PROPERTIES SKIP_RETURN_CODE 77)
-    # The manual page, the README and the sources say what the guide says.
+    # The manual pages and the sources say what the guide says; the README where the project lives.
     add_test(NAME guide_shared_facts
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/shared_facts_test.sh
                      ${PROJECT_BINARY_DIR}/docs/user-guide.txt
@@ -103,5 +103,9 @@ else()
                      ${PROJECT_SOURCE_DIR}/src ${KORVASTEL_HOMEPAGE} ${KORVASTEL_BUG_REPORTS}
                      ${KORVASTEL_CONTACT})
     set_tests_properties(guide_shared_facts PROPERTIES SKIP_RETURN_CODE 77)
+    # Every preset has its row in the developers' notes.
+    add_test(NAME doc_presets_documented
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/presets_documented_test.sh ${PROJECT_SOURCE_DIR}
+                     ${CMAKE_COMMAND})
   endif()
 endif()

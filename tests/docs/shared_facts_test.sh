@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The user's guide is where the facts that users read are kept: the messages, the report's lines,
-# the diagnostic's frame, the recipes and where the project lives. This holds the manual page, the
-# README and the tool's sources to the same text, so that none of them drifts from the guide.
+# the diagnostic's frame, the recipes and where the project lives. This holds the manual pages and
+# the tool's sources to the same text, and the README to where the project lives, so that none of
+# them drifts from the guide.
 # Usage: shared_facts_test.sh GUIDE MANUAL_PAGE LIST_MANUAL_PAGE README SOURCES HOMEPAGE BUG_REPORTS
 #        CONTACT
 set -euo pipefail
@@ -54,25 +55,29 @@ while IFS= read -r message; do
   [[ $fixed == *": "* ]] && fixed="${fixed%%: *}: "
   stands_in "$fixed" source
 done <<<"$messages"
-stands_in "memory allocation of " manual readme source
+stands_in "memory allocation of " manual source
 
 echo "== the report's lines, its example, the diagnostic's frame and the trace setting"
 for fact in "Korvastel Hash (SHA-1): " "non-zero data start: " " assuming .scram)"; do
   grep -qF -- "$fact" <<<"$guide_text" || fail "the guide lacks \"$fact\""
-  stands_in "$fact" manual readme source
+  stands_in "$fact" manual source
 done
 frame=$(grep -F "korvastel-hash: thread 'main' failed: " <<<"$guide_text" | sed 's/^ *//; s/<.*//')
-stands_in "$frame" manual readme
+stands_in "$frame" manual
 example=$(grep -A3 -F "01 00 00 00 gives" <<<"$guide_text" | sed -n 's/^    //p')
 [[ $(wc -l <<<"$example") -eq 2 ]] || fail "the guide's example report: $example"
-while IFS= read -r line; do stands_in "$line" manual readme; done <<<"$example"
+while IFS= read -r line; do stands_in "$line" manual; done <<<"$example"
 note=$(grep -F 'note: set the environment variable' <<<"$guide_text" | sed 's/^ *//')
-stands_in "$note" readme
+# The sources build the hint around the setting's name.
+[[ $note == *KORVASTEL_HASH_TRACE* ]] || fail "the guide's hint names no setting: $note"
+stands_in "${note%%KORVASTEL_HASH_TRACE*}" source
+stands_in "${note#*KORVASTEL_HASH_TRACE}" source
+stands_in '"KORVASTEL_HASH_TRACE"' source
 stands_in KORVASTEL_HASH_TRACE manual
-for status in "0     both lines were written" "101   any failure"; do
+for status in "0     both lines were written" "101   any failure listed"; do
   grep -qF "    $status" <<<"$guide_text" || fail "the guide gives no status \"$status\""
+  stands_in "$status" manual
 done
-stands_in "| 101 | any failure" readme
 
 echo "== the recipes the manual pages show are the guide's"
 recipe=$(guide_recipe "$guide" "4.3 Compare two dumps (Linux)")
@@ -99,4 +104,4 @@ for fact in "$homepage" "$bug_reports" "$address"; do
   grep -qF -- "$fact" <<<"$guide_text" || fail "the guide does not give $fact"
   stands_in "$fact" manual readme
 done
-echo "the guide, the manual page, the README and the sources agree"
+echo "the guide, the manual pages, the README and the sources agree"

@@ -101,7 +101,7 @@ for title in "GNU Lesser General Public License, version 2.1" \
 done
 # Read whole, so that grep -q ending early cannot cut the pipe it reads.
 notices_text=$(tr '\n' ' ' <"$notices")
-grep -q 'building from that source (README.md, "The static Linux programs") against your build of the libraries links them into' <<<"$notices_text" ||
+grep -q 'building from that source (doc/DEVELOPMENT.md, "The static Linux programs") against your build of the libraries links them into' <<<"$notices_text" ||
   fail "the notices do not say how to link the programs against changed libraries"
 echo "notices: $(grep -c '^   Source: Debian source package' <<<"$list") components, $(wc -c <"$notices") bytes"
 guide_text=$(tr '\n' ' ' <"$doc/user-guide.txt")
