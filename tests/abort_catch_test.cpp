@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/fail_fast.h"
 
 namespace korvastel::platform {
 namespace {
