@@ -6,10 +6,17 @@
 # read, lacks a folder that src/ holds, or names one that src/ lacks, so that it never passes on
 # a table it did not understand.
 #
-# Usage: check_includes.sh ROOT
+# Usage: check_includes.sh [--print-table] ROOT
+# With --print-table it reads and checks the table alone, and prints a line for each row:
+# the folder, a colon, then the folders it may use, as the build's link check reads them.
 set -u
 
-root=${1:?usage: check_includes.sh ROOT}
+print_table=0
+if [ "${1:-}" = --print-table ]; then
+  print_table=1
+  shift
+fi
+root=${1:?usage: check_includes.sh [--print-table] ROOT}
 table=$root/doc/DEVELOPMENT.md
 if [ ! -f "$table" ] || [ ! -d "$root/src" ]; then
   echo "layer check: no $table or no $root/src to check" >&2
@@ -22,13 +29,16 @@ cd "$root" || exit 1
 folders=$(find src -mindepth 1 -maxdepth 1 -type d | LC_ALL=C sort)
 stray=$(find src -mindepth 1 -maxdepth 1 ! -type d | LC_ALL=C sort)
 files=$(find src -mindepth 2 -type f | LC_ALL=C sort)
+if [ "$print_table" -eq 1 ]; then
+  files=
+fi
 
 # The awk program reads the table, then the list of folders, then each source file in turn.
 # The include's file is found as the compiler would: beside the including file first, then under
 # src/ (the one include folder of the layers); a quoted include found in neither is reported, since
 # its layer cannot be told. An angle include found under src/ is one of ours too.
 # shellcheck disable=SC2086 # the file list is split on purpose; no path under src/ holds a space
-awk -v folders="$folders" -v stray="$stray" -v table="$table" '
+awk -v folders="$folders" -v stray="$stray" -v table="$table" -v print_table="$print_table" '
 function fail(message) { print message > "/dev/stderr"; failures++ }
 function trim(text) { gsub(/^[ \t]+|[ \t]+$/, "", text); return text }
 function exists(path,   line, status) {
@@ -54,27 +64,28 @@ function layer_of(path,   parts) {
   if (split(path, parts, "/") < 3 || parts[1] != "src") return ""
   return "src/" parts[2]
 }
-# Reading the table: rows of four cells whose first is a backquoted folder under src/.
-FILENAME == table {
-  if ($0 !~ /^\|/) next
-  line = $0
-  sub(/^\|/, "", line)
-  sub(/\|[ \t]*$/, "", line)
-  cells = split(line, cell, "|")
-  if (trim(cell[1]) == "folder") { header = cells; next }
-  if (cell[1] ~ /^[- :]+$/) next
-  if (cells != 4) { fail(table ":" FNR ": a row of " cells " cells, not 4: " $0); next }
+# Reading the table: the rows under its heading, | folder | layer | may use | holds |, up to the
+# first line that is no row; each names a backquoted folder under src/ in its first cell.
+function cells_of(text) {
+  sub(/^\|/, "", text)
+  sub(/\|[ \t]*$/, "", text)
+  return split(text, cell, "|")
+}
+function read_row(   cells, folder, uses, count, i, name) {
+  cells = cells_of($0)
+  if (cells != 4) { fail(table ":" FNR ": a row of " cells " cells, not 4: " $0); return }
   folder = trim(cell[1])
   if (folder !~ /^`src\/[^`\/]+`$/) {
     fail(table ":" FNR ": the first cell names no folder under src/: " folder)
-    next
+    return
   }
   folder = substr(folder, 2, length(folder) - 2)
   if (folder in row) fail(table ":" FNR ": " folder " has a second row")
   row[folder] = FNR
+  order[++rows] = folder
   uses = trim(cell[3])
-  allowed[folder] = ""
-  if (uses == "nothing of ours") next
+  allowed[folder] = " "
+  if (uses == "nothing of ours") return
   count = split(uses, used, ",")
   for (i = 1; i <= count; i++) {
     name = trim(used[i])
@@ -83,13 +94,28 @@ FILENAME == table {
            "\"nothing of ours\": " uses)
       continue
     }
-    allowed[folder] = allowed[folder] " " substr(name, 2, length(name) - 2) " "
+    allowed[folder] = allowed[folder] substr(name, 2, length(name) - 2) " "
+  }
+}
+FILENAME == table {
+  if (state == "rows" && $0 !~ /^\|/) state = "after"
+  if (state == "rows") read_row()
+  else if (state == "separator") {
+    if ($0 !~ /^\|[- :|]+$/) fail(table ":" FNR ": no line under the layer table heading")
+    state = "rows"
+  } else if ($0 ~ /^\|/ && cells_of($0) == 4 && trim(cell[1]) == "folder" && \
+             trim(cell[2]) == "layer" && trim(cell[3]) == "may use" && trim(cell[4]) == "holds") {
+    if (state == "after") fail(table ":" FNR ": a second layer table")
+    else state = "separator"
   }
   next
 }
-FNR == 1 && !checked_table {
+# Whether the table was found and matches the folders under src/; checked once, before the
+# first source file.
+function check_table(   count, i, folder) {
   checked_table = 1
-  if (header != 4) fail(table ": no layer table (| folder | layer | may use | holds |) found")
+  if (state == "") fail(table ": no layer table (| folder | layer | may use | holds |) found")
+  else if (rows == 0) fail(table ": the layer table has no rows")
   count = split(folders, present, "\n")
   for (i = 1; i <= count; i++) {
     if (present[i] == "") continue
@@ -103,6 +129,9 @@ FNR == 1 && !checked_table {
   for (i = 1; i <= count; i++) {
     if (strays[i] != "") fail(strays[i] ": lies in no layer folder under src/")
   }
+}
+FNR == 1 && !checked_table {
+  check_table()
   if (failures > 0) exit 1
 }
 { files_read[FILENAME] = 1 }
@@ -134,6 +163,13 @@ FNR == 1 && !checked_table {
   }
 }
 END {
+  if (print_table && !checked_table) {
+    check_table()
+    if (failures == 0) {
+      for (i = 1; i <= rows; i++) print order[i] ":" allowed[order[i]]
+      exit 0
+    }
+  }
   if (!checked_table) fail("layer check: no source file under src/ to check")
   else if (includes == 0 && failures == 0) fail("layer check: no include of ours found under src/")
   if (failures > 0) {

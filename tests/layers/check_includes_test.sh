@@ -28,6 +28,12 @@ make_tree() {
 |---|---|---|---|
 | `src/low` | low | nothing of ours | the bottom |
 | `src/high` | high | `src/low` | the top |
+
+Other tables are read past:
+
+| folder | holds |
+|---|---|
+| `tests` | the tests |
 TABLE
   printf '#pragma once\n' > "$work/tree/src/low/low.h"
   printf '#include "low/low.h"\n\n#include <string>\n' > "$work/tree/src/low/low.cpp"
