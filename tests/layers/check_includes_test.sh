@@ -79,7 +79,7 @@ expect "a quoted include found nowhere fails" 1 \
 expect "a folder the table lacks fails" 1 "no row for src/extra, which src/" \
   'mkdir src/extra && printf "int x;\n" > src/extra/x.cpp'
 expect "a row for a folder src/ lacks fails" 1 "a row for src/gone, which src/ lacks" \
-  'printf "| \`src/gone\` | gone | nothing of ours | nothing |\n" >> doc/DEVELOPMENT.md'
+  'sed -i "/| the top |/a | \`src/gone\` | gone | nothing of ours | nothing |" doc/DEVELOPMENT.md'
 expect "a file outside every layer folder fails" 1 "src/stray.cpp: lies in no layer folder" \
   'printf "int y;\n" > src/stray.cpp'
 expect "a table that is not there fails" 1 "no layer table" \
