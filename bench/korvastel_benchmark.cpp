@@ -20,7 +20,7 @@
 #include "korvastel_hash/korvastel_hash.h"
 #include "korvastel_hash/sample_search.h"
 #include "korvastel_hash/sha1.h"
-#include "platform/platform.h"
+#include "platform/input_source.h"
 
 namespace korvastel {
 namespace {

@@ -11,25 +11,24 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/fail_fast.h"
 
 namespace korvastel::platform {
 namespace {
 
-int calls_made = 0;
-
-void returns() {
-  ++calls_made;
+// Each call counts itself in the int its context points to.
+void returns(void* calls_made) {
+  ++*static_cast<int*>(calls_made);
 }
 
-void aborts() {
-  ++calls_made;
+void aborts(void* calls_made) {
+  ++*static_cast<int*>(calls_made);
   std::abort();
 }
 
 #ifndef _WIN32
 // Another process sends the signal that abort() raises; returns once it was sent.
-void takes_sigabrt_from_another_process() {
+void takes_sigabrt_from_another_process(void* /*context*/) {
   const pid_t self = ::getpid();
   const pid_t sender = ::fork();
   if (sender == 0) {
@@ -50,12 +49,12 @@ void without_core_file() {
 }
 
 TEST(AbortCatch, AnAbortInTheCallLeavesTheProcessRunning) {
-  calls_made = 0;
-  EXPECT_TRUE(returns_without_abort(returns));
-  EXPECT_FALSE(returns_without_abort(aborts));
+  int calls_made = 0;
+  EXPECT_TRUE(returns_without_abort(returns, &calls_made));
+  EXPECT_FALSE(returns_without_abort(aborts, &calls_made));
   // Caught again after a first catch: the jump back leaves the signal unblocked.
-  EXPECT_FALSE(returns_without_abort(aborts));
-  EXPECT_TRUE(returns_without_abort(returns));
+  EXPECT_FALSE(returns_without_abort(aborts, &calls_made));
+  EXPECT_TRUE(returns_without_abort(returns, &calls_made));
   EXPECT_EQ(calls_made, 4);
 }
 
@@ -73,16 +72,30 @@ TEST(AbortCatch, CatchesNothingOutsideTheCallNorTheProgramsOwnEnd) {
   EXPECT_EXIT(
       {
         without_core_file();
-        returns_without_abort(aborts);
+        int calls_made = 0;
+        returns_without_abort(aborts, &calls_made);
         std::abort();
       },
       ABORTED, "");
   EXPECT_EXIT(
       {
         without_core_file();
-        returns_without_abort([] { fail_fast("the program's own end\n"); });
+        returns_without_abort([](void* /*context*/) { fail_fast("the program's own end\n"); },
+                              nullptr);
       },
       ENDED_FAST, "^the program's own end\n");
+}
+
+TEST(AbortCatch, ACatchStartedWithinTheCallEndsTheProcess) {
+  // The inner catch would take over the outer one's handler and jump target.
+  EXPECT_EXIT(
+      {
+        without_core_file();
+        returns_without_abort(
+            [](void* /*context*/) { returns_without_abort([](void* /*context*/) {}, nullptr); },
+            nullptr);
+      },
+      ENDED_FAST, "was called while a call it runs was still running\n");
 }
 
 TEST(AbortCatch, ASigabrtFromAnotherProcessEndsTheProcessAsWithoutTheCatch) {
@@ -93,16 +106,18 @@ TEST(AbortCatch, ASigabrtFromAnotherProcessEndsTheProcessAsWithoutTheCatch) {
   EXPECT_EXIT(
       {
         without_core_file();
-        returns_without_abort(takes_sigabrt_from_another_process);
+        returns_without_abort(takes_sigabrt_from_another_process, nullptr);
         std::exit(0);
       },
       ::testing::KilledBySignal(SIGABRT), "");
   // Sent by the process to itself, the signal is its own abort.
-  calls_made = 0;
-  EXPECT_FALSE(returns_without_abort([] {
-    ++calls_made;
-    ::kill(::getpid(), SIGABRT);
-  }));
+  int calls_made = 0;
+  EXPECT_FALSE(returns_without_abort(
+      [](void* context) {
+        ++*static_cast<int*>(context);
+        ::kill(::getpid(), SIGABRT);
+      },
+      &calls_made));
   EXPECT_EQ(calls_made, 1);
 #endif
 }

@@ -22,7 +22,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/input_source.h"
+#include "platform/process_start.h"
+#include "platform/standard_streams.h"
 #include "read_to_end.h"
 #include "write_whole.h"
 

@@ -12,8 +12,11 @@
 
 #include "allocation_watch.h"
 #include "import_patch_windows.h"
+#include "platform/error_text.h"
+#include "platform/input_source.h"
 #include "platform/out_of_memory.h"
-#include "platform/platform.h"
+#include "platform/process_start.h"
+#include "platform/standard_streams.h"
 #include "read_to_end.h"
 
 namespace korvastel::platform {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/input_source.h"
 
 namespace korvastel::testing {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/write_request.h"
 #include "scripted_write_request.h"
 
 namespace korvastel::platform {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "korvastel_hash/korvastel_hash.h"
-#include "platform/platform.h"
+#include "platform/input_source.h"
 
 namespace korvastel {
 

@@ -22,14 +22,19 @@ namespace {
 // set it up run where an abort() is caught and becomes the tool's own failure, after whatever the
 // library has written. Once the allocation handler is in place, memory that runs out ends the tool
 // as anywhere else. The tool keeps no secrets, so it needs none of the library's secure memory.
-bool version_too_old = false;
+// The set-up holds nothing that needs destroying, as the catch asks: what it finds goes to the
+// caller's LibrarySetUp.
+struct LibrarySetUp {
+  bool version_too_old = false;
+};
 
-void set_up_library() {
+void set_up_library(void* context) {
+  LibrarySetUp& set_up = *static_cast<LibrarySetUp*>(context);
   // The library's own allocations end the process the same way as the tool's when memory runs
   // out.
   gcry_set_allocation_handler(platform::allocate_or_fail, nullptr, nullptr, nullptr, nullptr);
   if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
-    version_too_old = true;
+    set_up.version_too_old = true;
     return;
   }
   gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
@@ -39,10 +44,11 @@ void set_up_library() {
 // Why the library cannot be used, or empty when it is ready. A library whose set-up failed is
 // half set up and is never called again.
 std::string start_library() {
-  if (!platform::returns_without_abort(set_up_library)) {
+  LibrarySetUp set_up;
+  if (!platform::returns_without_abort(set_up_library, &set_up)) {
     return "the SHA-1 library could not start: it stopped in its own set-up";
   }
-  if (version_too_old) {
+  if (set_up.version_too_old) {
     return "the SHA-1 library could not start: it is older than version " +
            std::string(GCRYPT_VERSION) + ", which the tool was built with";
   }

@@ -5,6 +5,7 @@
 #include "base/fatal_failure.h"
 #include "base/system_error_text.h"
 #include "input/feed_input.h"
+#include "platform/input_source.h"
 
 namespace korvastel::list {
 

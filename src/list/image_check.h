@@ -4,7 +4,7 @@
 #include <string>
 
 #include "korvastel_hash/korvastel_hash.h"
-#include "platform/platform.h"
+#include "platform/native_string.h"
 
 namespace korvastel::list {
 

@@ -16,6 +16,8 @@
 #include "list/list_line.h"
 #include "list/workers.h"
 #include "platform/file_names.h"
+#include "platform/input_source.h"
+#include "platform/standard_streams.h"
 #include "report/report_channel.h"
 
 namespace korvastel::list {

@@ -1,5 +1,5 @@
 #include "main/run.h"
-#include "platform/platform.h"
+#include "platform/process_start.h"
 
 int main(int argc, char** argv) {
   korvastel::platform::start_process();

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/input_source.h"
+#include "platform/native_string.h"
 
 namespace korvastel {
 

@@ -5,7 +5,8 @@
 #include "korvastel_hash/korvastel_hash.h"
 #include "main/failure_diagnostic.h"
 #include "main/open_input.h"
-#include "platform/platform.h"
+#include "platform/input_source.h"
+#include "platform/standard_streams.h"
 #include "report/report.h"
 #include "report/report_channel.h"
 

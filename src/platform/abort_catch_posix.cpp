@@ -2,10 +2,12 @@
 // none: a handler that jumps away instead leaves the process running, as POSIX allows.
 #include <unistd.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <csignal>
 
 #include "platform/abort_catch.h"
+#include "platform/fail_fast.h"
 
 namespace korvastel::platform {
 
@@ -13,6 +15,7 @@ namespace {
 
 sigjmp_buf before_call;
 struct sigaction before_catch {};
+std::atomic<bool> catching = false;
 
 // abort() raises the signal with raise(), which sends it to the calling thread (SI_TKILL); a
 // process may also send it to itself with kill() (SI_USER). Either way the sender is the process
@@ -33,18 +36,22 @@ extern "C" void jump_back_from_abort(int signal, siginfo_t* info, void* /*contex
 
 }  // namespace
 
-bool returns_without_abort(void (*call)()) {
-  struct sigaction catching {};
-  catching.sa_sigaction = jump_back_from_abort;
-  catching.sa_flags = SA_SIGINFO;
-  sigemptyset(&catching.sa_mask);
-  ::sigaction(SIGABRT, &catching, &before_catch);
+bool returns_without_abort(void (*call)(void* context), void* context) {
+  if (catching.exchange(true)) {
+    fail_fast("returns_without_abort() was called while a call it runs was still running\n");
+  }
+  struct sigaction catching_abort {};
+  catching_abort.sa_sigaction = jump_back_from_abort;
+  catching_abort.sa_flags = SA_SIGINFO;
+  sigemptyset(&catching_abort.sa_mask);
+  ::sigaction(SIGABRT, &catching_abort, &before_catch);
   // The mask is saved too: the jump comes from a handler during which SIGABRT is blocked.
   const bool returned = sigsetjmp(before_call, 1) == 0;
   if (returned) {
-    call();
+    call(context);
   }
   ::sigaction(SIGABRT, &before_catch, nullptr);
+  catching = false;
   return returned;
 }
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "platform/handle_transfer_windows.h"
-#include "platform/platform.h"
+#include "platform/input_source.h"
 
 namespace korvastel::platform {
 

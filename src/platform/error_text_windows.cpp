@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/error_text.h"
 #include "platform/utf16_windows.h"
 
 namespace korvastel::platform {

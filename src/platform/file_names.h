@@ -8,7 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/error_text.h"
+#include "platform/native_string.h"
 
 namespace korvastel::platform {
 

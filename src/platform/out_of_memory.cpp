@@ -6,7 +6,7 @@
 #include <limits>
 #include <tuple>
 
-#include "platform/platform.h"
+#include "platform/fail_fast.h"
 
 namespace korvastel::platform {
 

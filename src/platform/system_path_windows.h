@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/platform.h"
+#include "platform/error_text.h"
 
 namespace korvastel::platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/error_text.h"
 
 namespace korvastel::platform {
 

@@ -4,7 +4,7 @@
 
 #include "base/fatal_failure.h"
 #include "base/system_error_text.h"
-#include "platform/platform.h"
+#include "platform/write_request.h"
 
 namespace korvastel {
 

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/standard_streams.h"
+#include "platform/write_request.h"
 
 namespace korvastel {
 
