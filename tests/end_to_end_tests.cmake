@@ -25,6 +25,12 @@ function(korvastel_set_tool_launcher)
   target_compile_definitions(end_to_end_tests PRIVATE "KORVASTEL_TOOL_LAUNCHER=${initializer}")
 endfunction()
 
+# The cases that read hundreds of MiB to GiBs of image through the tool.
+function(korvastel_label_slow_end_to_end_tests)
+  korvastel_label_slow_tests(end_to_end_tests LABELS end_to_end TESTS
+    EndToEnd.HashesAnImageLargerThan4GiB EndToEnd.HashesAnImageLargerThanTheMemoryItMayUse)
+endfunction()
+
 if(KORVASTEL_WINDOWS_EXE)
   # The collection program is built beside the tool.
   get_filename_component(windows_programs ${KORVASTEL_WINDOWS_EXE} DIRECTORY)
@@ -35,6 +41,7 @@ if(KORVASTEL_WINDOWS_EXE)
     KORVASTEL_WINE_PREFIX="${KORVASTEL_WINE_PREFIX}")
   korvastel_set_tool_launcher(${KORVASTEL_WINE64})
   gtest_discover_tests(end_to_end_tests PROPERTIES LABELS end_to_end FIXTURES_REQUIRED wine_prefix)
+  korvastel_label_slow_end_to_end_tests()
 else()
   # Preloaded into the tool: three trouble the digest library's start, one fails the first write
   # of the report, one the first wait on the input.
@@ -85,6 +92,7 @@ else()
   # cross-build finds only where the build found it.
   target_link_libraries(end_to_end_tests PRIVATE Gcrypt::Headers)
   gtest_discover_tests(end_to_end_tests PROPERTIES LABELS end_to_end)
+  korvastel_label_slow_end_to_end_tests()
 
   # The user's guide's recipes, taken from its text and run under dash with this build's tool;
   # the same shell text for every Linux, so a cross-build leaves them to the native one.

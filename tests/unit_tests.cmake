@@ -37,6 +37,8 @@ endfunction()
 # here first. The other unit tests link the tool's main layer (korvastel_main), which holds all
 # the layers they test.
 korvastel_add_unit_tests(hash_core_tests SOURCES ${HASH_CORE_TESTS} LIBRARIES korvastel_hash)
+# Feeds the hasher 4 GiB of zeros.
+korvastel_label_slow_tests(hash_core_tests TESTS KorvastelHash.CountsAZeroLeadInPast4GiB)
 korvastel_add_unit_tests(unit_tests SOURCES ${UNIT_TESTS} LIBRARIES korvastel_main)
 # Allocates through libgcrypt itself, to show that the handler the tool gives it is in place.
 korvastel_add_unit_tests(allocation_failure_tests
