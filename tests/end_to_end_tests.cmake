@@ -1,7 +1,8 @@
-# The end-to-end suite: a harness that runs the tool as a user would, with its standard streams,
-# limits and user set up per case. The tool is this build's (under the emulator when
-# cross-built), an installed one (KORVASTEL_TESTED_TOOL), or a Windows build of it under Wine
-# (KORVASTEL_WINDOWS_EXE). A native build also runs the user's guide's recipes with its tool.
+# The end-to-end suite: a harness that runs the tool and the collection program as a user would,
+# with their standard streams, limits and user set up per case. They are this build's (under the
+# emulator when cross-built), installed ones (KORVASTEL_TESTED_TOOL, the collection program
+# beside it), or a Windows build of them under Wine (KORVASTEL_WINDOWS_EXE). A native build also
+# runs the user's guide's recipes with its programs.
 # Included by tests/CMakeLists.txt once the test framework is found.
 
 # The cases check the tool's digests against another library's SHA-1, written in hex by the
