@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -12,9 +11,12 @@
 #include <cstdlib>
 
 #include "platform/fail_fast.h"
+#include "without_core_file.h"
 
 namespace korvastel::platform {
 namespace {
+
+using testing::without_core_file;
 
 // Each call counts itself in the int its context points to.
 void returns(void* calls_made) {
@@ -39,14 +41,6 @@ void takes_sigabrt_from_another_process(void* /*context*/) {
   }
 }
 #endif
-
-// The ends below are meant: no core file of them belongs anywhere.
-void without_core_file() {
-#ifndef _WIN32
-  const rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);
-#endif
-}
 
 TEST(AbortCatch, AnAbortInTheCallLeavesTheProcessRunning) {
   int calls_made = 0;

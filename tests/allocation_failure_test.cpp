@@ -2,9 +2,6 @@
 // replacement of operator new, and the allocation handler it gives libgcrypt.
 #include <gcrypt.h>
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 #include <csignal>
 #include <cstddef>
@@ -14,17 +11,13 @@
 #include <string>
 
 #include "korvastel_hash/sha1.h"
+#include "without_core_file.h"
 
 namespace {
 
-// The allocation is meant to end the process: no core file of that belongs anywhere.
-[[maybe_unused]] void without_core_file() {
-#ifndef _WIN32
-  const rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);
-#endif
-}
+using korvastel::testing::without_core_file;
 
+// Each allocation below is meant to end the process.
 [[maybe_unused]] void allocate_with_operator_new(std::size_t size) {
   without_core_file();
   void* memory = ::operator new(size);

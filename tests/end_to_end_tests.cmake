@@ -1,19 +1,20 @@
-# The end-to-end suite: a harness that runs the tool as a user would, with its standard streams,
-# limits and user set up per case. The tool is this build's (under the emulator when
-# cross-built), an installed one (KORVASTEL_TESTED_TOOL), or a Windows build of it under Wine
-# (KORVASTEL_WINDOWS_EXE). A native build also runs the user's guide's recipes with its tool.
+# The end-to-end suite: a harness that runs the tool and the collection program as a user would,
+# with their standard streams, limits and user set up per case. They are this build's (under the
+# emulator when cross-built), installed ones (KORVASTEL_TESTED_TOOL, the collection program
+# beside it), or a Windows build of them under Wine (KORVASTEL_WINDOWS_EXE). A native build also
+# runs the user's guide's recipes with its programs.
 # Included by tests/CMakeLists.txt once the test framework is found.
 
-# The cases check the tool's digests against another library's SHA-1.
+# The cases check the tool's digests against another library's SHA-1, written in hex by the
+# suite's own code: nothing of the tool's sources is built into it.
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
-add_executable(tool_tests cli_test.cpp trace_test.cpp tool_runner.cpp tool_runner_test.cpp
-                          pipe_waits.cpp between_reads.cpp list_test.cpp)
-target_link_libraries(tool_tests PRIVATE GTest::gtest_main OpenSSL::Crypto)
-# The digests it expects are written with the tool's own header-only hex encoder.
-target_include_directories(tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+add_executable(end_to_end_tests end_to_end_test.cpp trace_test.cpp list_test.cpp tool_runner.cpp
+                                tool_runner_test.cpp pipe_waits.cpp between_reads.cpp
+                                reference_sha1.cpp)
+target_link_libraries(end_to_end_tests PRIVATE GTest::gtest_main OpenSSL::Crypto)
 # Cases name only the fields they set; the rest keep their defaults on purpose.
-target_compile_options(tool_tests PRIVATE -Wno-missing-field-initializers)
+target_compile_options(end_to_end_tests PRIVATE -Wno-missing-field-initializers)
 
 # The harness puts the launcher's words (none for a native build) in front of the tool's path.
 function(korvastel_set_tool_launcher)
@@ -22,19 +23,26 @@ function(korvastel_set_tool_launcher)
     list(APPEND words "\"${word}\"")
   endforeach()
   list(JOIN words "," initializer)
-  target_compile_definitions(tool_tests PRIVATE "KORVASTEL_TOOL_LAUNCHER=${initializer}")
+  target_compile_definitions(end_to_end_tests PRIVATE "KORVASTEL_TOOL_LAUNCHER=${initializer}")
+endfunction()
+
+# The cases that read hundreds of MiB to GiBs of image through the tool.
+function(korvastel_label_slow_end_to_end_tests)
+  korvastel_label_slow_tests(end_to_end_tests LABELS end_to_end TESTS
+    EndToEnd.HashesAnImageLargerThan4GiB EndToEnd.HashesAnImageLargerThanTheMemoryItMayUse)
 endfunction()
 
 if(KORVASTEL_WINDOWS_EXE)
   # The collection program is built beside the tool.
   get_filename_component(windows_programs ${KORVASTEL_WINDOWS_EXE} DIRECTORY)
-  target_compile_definitions(tool_tests PRIVATE
+  target_compile_definitions(end_to_end_tests PRIVATE
     KORVASTEL_HASH_EXE="${KORVASTEL_WINDOWS_EXE}"
     KORVASTEL_HASH_LIST_EXE="${windows_programs}/korvastel-hash-list.exe"
     KORVASTEL_HASH_WINDOWS
     KORVASTEL_WINE_PREFIX="${KORVASTEL_WINE_PREFIX}")
   korvastel_set_tool_launcher(${KORVASTEL_WINE64})
-  gtest_discover_tests(tool_tests PROPERTIES FIXTURES_REQUIRED wine_prefix)
+  gtest_discover_tests(end_to_end_tests PROPERTIES LABELS end_to_end FIXTURES_REQUIRED wine_prefix)
+  korvastel_label_slow_end_to_end_tests()
 else()
   # Preloaded into the tool: three trouble the digest library's start, one fails the first write
   # of the report, one the first wait on the input.
@@ -68,9 +76,9 @@ else()
   else()
     set(tested_tool $<TARGET_FILE:korvastel-hash>)
     set(tested_list_tool $<TARGET_FILE:korvastel-hash-list>)
-    add_dependencies(tool_tests korvastel-hash korvastel-hash-list)
+    add_dependencies(end_to_end_tests korvastel-hash korvastel-hash-list)
   endif()
-  target_compile_definitions(tool_tests PRIVATE KORVASTEL_HASH_EXE="${tested_tool}"
+  target_compile_definitions(end_to_end_tests PRIVATE KORVASTEL_HASH_EXE="${tested_tool}"
     KORVASTEL_HASH_LIST_EXE="${tested_list_tool}"
     KORVASTEL_REFUSING_GCRYPT_VERSION="$<TARGET_FILE:refusing_gcrypt_version>"
     KORVASTEL_TROUBLED_LIBRARY_SET_UP="$<TARGET_FILE:troubled_library_set_up>"
@@ -79,12 +87,13 @@ else()
     KORVASTEL_FAILING_FIRST_POLL="$<TARGET_FILE:failing_first_poll>"
     $<$<BOOL:${KORVASTEL_SANITIZE}>:KORVASTEL_SANITIZED>
     $<${tool_is_emulated}:KORVASTEL_EMULATED>)
-  add_dependencies(tool_tests refusing_gcrypt_version troubled_library_set_up refusing_sha1
+  add_dependencies(end_to_end_tests refusing_gcrypt_version troubled_library_set_up refusing_sha1
                    failing_first_output_write failing_first_poll)
   # The cases read libgcrypt's version from the header the tool was built against, which a
   # cross-build finds only where the build found it.
-  target_link_libraries(tool_tests PRIVATE Gcrypt::Headers)
-  gtest_discover_tests(tool_tests PROPERTIES LABELS end_to_end)
+  target_link_libraries(end_to_end_tests PRIVATE Gcrypt::Headers)
+  gtest_discover_tests(end_to_end_tests PROPERTIES LABELS end_to_end)
+  korvastel_label_slow_end_to_end_tests()
 
   # The user's guide's recipes, taken from its text and run under dash with this build's tool;
   # the same shell text for every Linux, so a cross-build leaves them to the native one.

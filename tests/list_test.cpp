@@ -1,7 +1,6 @@
 // The built korvastel-hash-list, run as a user would run it over collections of images.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -11,19 +10,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "base/hex_text.h"
+#include "reference_sha1.h"
 #include "tool_runner.h"
 
 namespace korvastel::testing {
@@ -32,13 +29,6 @@ namespace {
 const std::string OPENING =
     "# korvastel-hash-list: <digest>  <start>  <name>, closed by the count of images\n";
 const char SEPARATOR = TOOL_IS_WINDOWS ? '\\' : '/';
-
-std::string sha1_hex(std::string_view bytes) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr);
-  return lowercase_hex(std::as_bytes(std::span(digest.data(), length)));
-}
 
 // Image `number`: `number % 3` zero samples, then a non-zero sample of its own. Its list line
 // for `name`, line feed included, is worked out with another library's SHA-1.

@@ -119,7 +119,7 @@ using testing::ReadToEnd;
 
 ReadToEnd read_standard_input() {
   InputSource input = InputSource::standard_input();
-  return testing::read_to_end(input);
+  return testing::read_source_to_end(input);
 }
 
 TEST(Arguments, AreWhatMainWasGivenWithTheProgramNameAlwaysFirst) {

@@ -71,11 +71,11 @@ Pipe make_pipe() {
   return pipe;
 }
 
-using testing::read_to_end;
+using testing::read_source_to_end;
 using testing::ReadToEnd;
 
 std::string read_all(InputSource& source) {
-  const ReadToEnd read = read_to_end(source);
+  const ReadToEnd read = read_source_to_end(source);
   EXPECT_EQ(read.end.error, 0);
   EXPECT_EQ(read.end.invalid_data_description, "");
   return read.bytes;
@@ -229,7 +229,7 @@ TEST(StandardInput, ConsoleTextArrivesAsUtf8ReadByRead) {
     const ConsoleStandIn console(pipe.read, c.reads);
     const StandardHandleSwap swap(STD_INPUT_HANDLE, pipe.read);
     InputSource input = InputSource::standard_input();
-    const ReadToEnd read = read_to_end(input);
+    const ReadToEnd read = read_source_to_end(input);
     EXPECT_EQ(read.bytes, c.bytes);
     EXPECT_EQ(read.end.error, 0);
     EXPECT_EQ(read.end.invalid_data_description, c.invalid_data_description);

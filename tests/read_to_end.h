@@ -16,7 +16,7 @@ struct ReadToEnd {
   platform::InputSource::ReadOutcome end;
 };
 
-inline ReadToEnd read_to_end(platform::InputSource& source) {
+inline ReadToEnd read_source_to_end(platform::InputSource& source) {
   ReadToEnd read;
   std::array<std::byte, 3> buffer{};
   for (;;) {

@@ -34,7 +34,7 @@ namespace korvastel::testing {
 namespace {
 
 // Everything the descriptor gives until its writers have all closed it.
-std::string read_to_end(int descriptor) {
+std::string read_until_writers_close(int descriptor) {
   std::string bytes;
   std::array<char, 4096> chunk{};
   for (;;) {
@@ -429,7 +429,7 @@ Outcome run_tool(const Invocation& invocation) {
   setup.start_report = start_report.write_end.get();
   const pid_t tool = children.start([&] { start_tool(invocation, argv, environment, setup); });
   start_report.write_end.close();
-  const std::string why_not_started = read_to_end(start_report.read_end.get());
+  const std::string why_not_started = read_until_writers_close(start_report.read_end.get());
   if (!why_not_started.empty()) {
     throw std::runtime_error("test harness: the tool did not start: " + why_not_started);
   }
@@ -464,7 +464,7 @@ Outcome run_tool(const Invocation& invocation) {
   }
   Outcome outcome;
   if (error_pipe.read_end.get() >= 0) {
-    outcome.standard_error = read_to_end(error_pipe.read_end.get());
+    outcome.standard_error = read_until_writers_close(error_pipe.read_end.get());
   }
   if (!error_filler.empty()) {
     if (!outcome.standard_error.starts_with(error_filler)) {
@@ -499,7 +499,7 @@ std::optional<std::string> why_limits_do_not_apply(const Invocation& invocation)
     ::_exit(0);
   });
   report.write_end.close();
-  const std::string failure = read_to_end(report.read_end.get());
+  const std::string failure = read_until_writers_close(report.read_end.get());
   const int status = children.wait_for(child);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error("the check of the limits could not report its finding");

@@ -150,7 +150,7 @@ std::optional<TraceFrame> parse_trace_frame(std::string_view line) {
 // the tool's symbols (a stripped tool whose debug symbols are not installed) the frames are
 // checked all the same, but not against the symbol table, and the case then skips with that
 // reason.
-TEST(Tool, TraceSettingShowsTheCallsThatFailed) {
+TEST(EndToEnd, TraceSettingShowsTheCallsThatFailed) {
   const ScratchFolder folder;
   const struct {
     const char* what;

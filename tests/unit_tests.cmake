@@ -34,8 +34,11 @@ function(korvastel_add_unit_tests target)
 endfunction()
 
 # The hash core's tests link that layer alone, so that a core which reaches up fails to link
-# here first. The other unit tests link the driver, which holds all the layers they test.
+# here first. The other unit tests link the tool's main layer (korvastel_main), which holds all
+# the layers they test.
 korvastel_add_unit_tests(hash_core_tests SOURCES ${HASH_CORE_TESTS} LIBRARIES korvastel_hash)
+# Feeds the hasher 4 GiB of zeros.
+korvastel_label_slow_tests(hash_core_tests TESTS KorvastelHash.CountsAZeroLeadInPast4GiB)
 korvastel_add_unit_tests(unit_tests SOURCES ${UNIT_TESTS} LIBRARIES korvastel_main)
 # Allocates through libgcrypt itself, to show that the handler the tool gives it is in place.
 korvastel_add_unit_tests(allocation_failure_tests
@@ -49,5 +52,6 @@ if(NOT WIN32)
   korvastel_add_unit_tests(platform_posix_tests SOURCES platform_posix_test.cpp
                            LIBRARIES korvastel_platform)
 endif()
-# The collection program's own layer, linked without the driver it must never reach.
+# The collection program's own layer, linked without the tool's main layer, which it must never
+# reach.
 korvastel_add_unit_tests(list_tests SOURCES list_line_test.cpp LIBRARIES korvastel_list)

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <gcrypt.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -18,31 +16,18 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <random>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "base/hex_text.h"
 #include "between_reads.h"
 #include "pipe_waits.h"
+#include "reference_sha1.h"
 #include "tool_runner.h"
 
 namespace korvastel::testing {
 namespace {
-
-std::string hex_of(const unsigned char* digest, unsigned int length) {
-  return lowercase_hex(std::as_bytes(std::span(digest, length)));
-}
-
-std::string sha1_hex(std::string_view bytes) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr);
-  return hex_of(digest.data(), length);
-}
 
 // An image with data between zero lead-in and lead-out, as a disc dump has.
 struct Image {
@@ -73,6 +58,25 @@ const Image& image() {
 }
 
 const std::string DIGEST_LINE_PREFIX = "Korvastel Hash (SHA-1): ";
+
+// The smallest image with a lead-in: two zero samples, then the one sample 01 00 00 00. A few
+// bytes, so that a case can run the tool on it many times.
+const std::string TINY_IMAGE("\0\0\0\0\0\0\0\0\x01\0\0\0", 12);
+const std::string TINY_IMAGE_REPORT =
+    "Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2fc\n"
+    "non-zero data start: +2 (-26548198 assuming .scram)\n";
+
+// 2,100 "./" steps: a path that takes them on the way is longer than the system takes in one
+// call, and deeper than the descriptor limits of the cases that walk it, so that each folder on
+// the way must be let go once the next one is open.
+const std::string LONG_DETOUR = [] {
+  std::string steps;
+  for (int i = 0; i < 2100; ++i) {
+    steps += "./";
+  }
+  return steps;
+}();
+
 const std::string NO_DATA = "found no non-zero 4-byte sample in the input";
 // Every failed open or read carries this lead-in before its error report.
 const std::string READ_FAILURE = "could not read the input: ";
@@ -146,7 +150,7 @@ std::string failure_place(const Outcome& outcome) {
   return at == std::string::npos ? "" : frame.substr(at + 5, end - at - 5);
 }
 
-TEST(Tool, ReportsTheSameBytesFromEverySource) {
+TEST(EndToEnd, ReportsTheSameBytesFromEverySource) {
   ScratchFolder folder;
   const std::string path = folder.write_file("image.bin", image().bytes);
   const std::string fifo = folder.path() + "/image.fifo";
@@ -176,7 +180,7 @@ TEST(Tool, ReportsTheSameBytesFromEverySource) {
   EXPECT_EQ(outcome.standard_output, image().expected_report);
 }
 
-TEST(Tool, WaitsOnANonBlockingPipeEachTimeItFindsItEmpty) {
+TEST(EndToEnd, WaitsOnANonBlockingPipeEachTimeItFindsItEmpty) {
   if (const std::optional<std::string> why = why_pipe_waits_cannot_be_seen()) {
     GTEST_SKIP() << *why;
   }
@@ -188,7 +192,7 @@ TEST(Tool, WaitsOnANonBlockingPipeEachTimeItFindsItEmpty) {
   EXPECT_EQ(outcome.standard_error, "");
 }
 
-TEST(Tool, RelativePathIsResolvedAgainstTheWorkingFolder) {
+TEST(EndToEnd, RelativePathIsResolvedAgainstTheWorkingFolder) {
   ScratchFolder folder;
   folder.write_file("image.bin", image().bytes);
   const Outcome outcome =
@@ -197,7 +201,7 @@ TEST(Tool, RelativePathIsResolvedAgainstTheWorkingFolder) {
   EXPECT_EQ(outcome.standard_output, image().expected_report);
 }
 
-TEST(Tool, OpensPathsWithSpacesAndCharactersBeyondAscii) {
+TEST(EndToEnd, OpensPathsWithSpacesAndCharactersBeyondAscii) {
   ScratchFolder folder;
   // Quoted on the command line, split back by the system, and opened without a code page.
   const std::string path = folder.write_file(
@@ -207,7 +211,7 @@ TEST(Tool, OpensPathsWithSpacesAndCharactersBeyondAscii) {
   EXPECT_EQ(outcome.standard_output, image().expected_report);
 }
 
-TEST(Tool, OpensAPathLongerThanTheSystemTakesInOneCall) {
+TEST(EndToEnd, OpensAPathLongerThanTheSystemTakesInOneCall) {
   // Linux takes PATH_MAX bytes in one call; Windows takes 260 UTF-16 units unless the path is
   // given the extended-length form. Wine passes a path on to Linux whole, so it must stay
   // within PATH_MAX there.
@@ -242,7 +246,7 @@ TEST(Tool, OpensAPathLongerThanTheSystemTakesInOneCall) {
   ::close(folders.front());
 }
 
-TEST(Tool, OpensALongPathOneFolderAtATime) {
+TEST(EndToEnd, OpensALongPathOneFolderAtATime) {
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "the Windows tool hands a long path to the system whole, in the "
                     "extended-length form, and Wine passes it to Linux whole; nothing is opened "
@@ -256,13 +260,7 @@ TEST(Tool, OpensALongPathOneFolderAtATime) {
   const std::string named_as_working_folder = std::to_string(AT_FDCWD);
   ASSERT_EQ(::mkdir((folder.path() + "/" + named_as_working_folder).c_str(), 0755), 0);
   folder.write_file(named_as_working_folder + "/image.bin", image().bytes);
-  // 2,100 "./" steps make the path longer than the system takes in one call, and deeper than the
-  // descriptor limit below: each folder on the way must be let go once the next one is open.
-  std::string steps;
-  for (int i = 0; i < 2100; ++i) {
-    steps += "./";
-  }
-  const std::string long_way = folder.path() + "/" + steps;
+  const std::string long_way = folder.path() + "/" + LONG_DETOUR;
   ASSERT_GT(long_way.size(), static_cast<std::size_t>(PATH_MAX));
   constexpr rlim_t DESCRIPTOR_LIMIT = 64;
 
@@ -275,8 +273,8 @@ TEST(Tool, OpensALongPathOneFolderAtATime) {
   const Case cases[] = {
       {"a file at the end", long_way + "image.bin", StandardOutput::captured, ""},
       {"a folder on the way that is missing",
-       folder.path() + "/sub/" + steps + "missing/" + steps + "image.bin", StandardOutput::captured,
-       ERRORS.missing_folder},
+       folder.path() + "/sub/" + LONG_DETOUR + "missing/" + LONG_DETOUR + "image.bin",
+       StandardOutput::captured, ERRORS.missing_folder},
       {"a slash after the file's name", long_way + "image.bin/", StandardOutput::captured,
        READ_FAILURE + R"(error 20 (not a directory): "Not a directory")"},
       // The folders opened on the way must not take the closed stream's number either, or the
@@ -285,7 +283,7 @@ TEST(Tool, OpensALongPathOneFolderAtATime) {
       {"standard output closed, one folder more", long_way + "./image.bin", StandardOutput::closed,
        ""},
       {"relative, through a folder named as the working folder's handle",
-       named_as_working_folder + "/" + steps + "image.bin", StandardOutput::captured, ""},
+       named_as_working_folder + "/" + LONG_DETOUR + "image.bin", StandardOutput::captured, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -305,7 +303,7 @@ TEST(Tool, OpensALongPathOneFolderAtATime) {
   }
 }
 
-TEST(Tool, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
+TEST(EndToEnd, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "the Windows tool hands a long path to the system whole; nothing is opened "
                     "one folder at a time there";
@@ -317,10 +315,6 @@ TEST(Tool, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
   // The process's own descriptor folders list the walk's handles among its descriptors (3 and 4
   // take turns on the way, one per folder); opened whole, the same paths meet no such
   // descriptor. The long form must give the short form's answer, at the same place.
-  std::string steps;
-  for (int i = 0; i < 2100; ++i) {
-    steps += "./";
-  }
   ScratchFolder folder;
   const std::string image_path = folder.write_file("image.bin", image().bytes);
   struct Case {
@@ -357,7 +351,7 @@ TEST(Tool, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
   for (const Case& c : cases) {
     const std::string short_form = c.folder + c.rest;
     SCOPED_TRACE(short_form + c.what);
-    Invocation invocation{.arguments = {c.folder + steps + c.rest},
+    Invocation invocation{.arguments = {c.folder + LONG_DETOUR + c.rest},
                           .standard_input = c.input,
                           .input_path = image_path,
                           .descriptor_limit = c.descriptor_limit};
@@ -388,7 +382,7 @@ void make_socket_file(const std::string& path) {
   ::close(socket);
 }
 
-TEST(Tool, FailsWithTheFrameAndStatus101) {
+TEST(EndToEnd, FailsWithTheFrameAndStatus101) {
   ScratchFolder folder;
   const std::string image_path = folder.write_file("image.bin", image().bytes);
   const std::string odd_path = folder.write_file("odd.bin", "abcde");
@@ -440,7 +434,7 @@ TEST(Tool, FailsWithTheFrameAndStatus101) {
             places["standard input that cannot be read (a folder)"]);
 }
 
-TEST(Tool, ASocketFileNamedAsTheInputIsRefused) {
+TEST(EndToEnd, ASocketFileNamedAsTheInputIsRefused) {
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "a socket file is a Linux file that Windows has no counterpart for; what "
                     "Wine makes of opening one says nothing of the Windows tool";
@@ -452,7 +446,7 @@ TEST(Tool, ASocketFileNamedAsTheInputIsRefused) {
                  READ_FAILURE + R"(error 6 (no such device): "No such device or address")");
 }
 
-TEST(Tool, AStandardStreamOpenTheWrongWayFailsTheRun) {
+TEST(EndToEnd, AStandardStreamOpenTheWrongWayFailsTheRun) {
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "Wine turns the EBADF of a Linux descriptor open the wrong way into an "
                     "invalid-handle error, which a Windows program must take for a missing "
@@ -480,7 +474,7 @@ TEST(Tool, AStandardStreamOpenTheWrongWayFailsTheRun) {
   }
 }
 
-TEST(Tool, WaitsForRoomInAFullNonBlockingStandardError) {
+TEST(EndToEnd, WaitsForRoomInAFullNonBlockingStandardError) {
   if (const std::optional<std::string> why = why_pipe_waits_cannot_be_seen()) {
     GTEST_SKIP() << *why;
   }
@@ -501,7 +495,7 @@ struct ClosedOutputs {
 const ClosedOutputs CLOSED_OUTPUTS[] = {
     {"none", false, false}, {"1", true, false}, {"2", false, true}, {"1 2", true, true}};
 
-TEST(Tool, WithoutStandardInputTheInputIsEmpty) {
+TEST(EndToEnd, WithoutStandardInputTheInputIsEmpty) {
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "Wine gives a program started with descriptor 0 closed a standard-input "
                     "handle of its own (whose reads fail with error 1, or wait for ever when 2 "
@@ -524,7 +518,7 @@ TEST(Tool, WithoutStandardInputTheInputIsEmpty) {
   }
 }
 
-TEST(Tool, RefusedAccessIsReportedAsPermissionDenied) {
+TEST(EndToEnd, RefusedAccessIsReportedAsPermissionDenied) {
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "Wine runs a prefix only for the user who owns it, so the tool cannot be "
                     "started as another user, and Windows access rights have no counterpart in "
@@ -554,7 +548,7 @@ TEST(Tool, RefusedAccessIsReportedAsPermissionDenied) {
                  READ_FAILURE + R"(error 13 (permission denied): "Permission denied")");
 }
 
-TEST(Tool, ReportWriteFailures) {
+TEST(EndToEnd, ReportWriteFailures) {
   struct Case {
     const char* what;
     StandardOutput output;
@@ -573,7 +567,7 @@ TEST(Tool, ReportWriteFailures) {
   }
 }
 
-TEST(Tool, FailedSecondLineKeepsTheDigestLine) {
+TEST(EndToEnd, FailedSecondLineKeepsTheDigestLine) {
   // A file-size limit on the output file. At the end of the 65-byte digest line the second
   // line's first write fails outright; inside the second line the system takes part of it, and
   // the refused rest must still fail the run rather than leave a cut line behind with status 0.
@@ -590,7 +584,7 @@ TEST(Tool, FailedSecondLineKeepsTheDigestLine) {
   }
 }
 
-TEST(Tool, WithoutStandardOutputTheReportIsDroppedSilently) {
+TEST(EndToEnd, WithoutStandardOutputTheReportIsDroppedSilently) {
   const Outcome outcome = run_tool({.standard_input = StandardInput::pipe,
                                     .input = image().bytes,
                                     .standard_output = StandardOutput::closed});
@@ -608,7 +602,7 @@ std::string socket_input() {
 const StandardInput MESSAGE_SOCKETS[] = {StandardInput::datagram_socket,
                                          StandardInput::seqpacket_socket};
 
-TEST(Tool, TakesMessagesThatFitTheReadBufferWhole) {
+TEST(EndToEnd, TakesMessagesThatFitTheReadBufferWhole) {
   const std::string bytes = socket_input();
   const std::string report = DIGEST_LINE_PREFIX + sha1_hex(bytes.substr(4000)) +
                              "\nnon-zero data start: +1000 (-26547200 assuming .scram)\n";
@@ -625,7 +619,7 @@ TEST(Tool, TakesMessagesThatFitTheReadBufferWhole) {
   }
 }
 
-TEST(Tool, AMessageLongerThanTheReadBufferFailsTheRun) {
+TEST(EndToEnd, AMessageLongerThanTheReadBufferFailsTheRun) {
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "Wine reads a Linux socket for the Windows program with plain reads, which "
                     "drop the tail of a long datagram without a word; the program cannot see "
@@ -640,7 +634,7 @@ TEST(Tool, AMessageLongerThanTheReadBufferFailsTheRun) {
   }
 }
 
-TEST(Tool, AReadShorterThanASampleIsNotTheEnd) {
+TEST(EndToEnd, AReadShorterThanASampleIsNotTheEnd) {
   // Datagrams of 3 bytes: every read returns less than a sample, and samples straddle reads.
   const std::string data = "abcdefghijkl";
   const Outcome outcome = run_tool({.standard_input = StandardInput::datagram_socket,
@@ -651,14 +645,13 @@ TEST(Tool, AReadShorterThanASampleIsNotTheEnd) {
                                          "\nnon-zero data start: +2 (-26548198 assuming .scram)\n");
 }
 
-TEST(Tool, ClosedStandardStreamsStayClosed) {
+TEST(EndToEnd, ClosedStandardStreamsStayClosed) {
   // The tool's own descriptors never take the number of a closed standard stream: a closed
   // output drops the report, a closed error drops the diagnostic without changing the status,
   // and a closed input beside a named file is never read. The input is never written to. (A
   // closed input without a named file: WithoutStandardInputTheInputIsEmpty.)
-  const std::string bytes("\0\0\0\0\0\0\0\0\x01\0\0\0", 12);
-  const std::string report = DIGEST_LINE_PREFIX + sha1_hex(bytes.substr(8)) +
-                             "\nnon-zero data start: +2 (-26548198 assuming .scram)\n";
+  const std::string& bytes = TINY_IMAGE;
+  const std::string& report = TINY_IMAGE_REPORT;
   ScratchFolder folder;
   const std::string path = folder.write_file("tiny.img", bytes);
   struct Source {
@@ -692,7 +685,7 @@ TEST(Tool, ClosedStandardStreamsStayClosed) {
   }
 }
 
-TEST(Tool, StartsItsDigestLibraryBeforeTheInputTakesTheLastDescriptor) {
+TEST(EndToEnd, StartsItsDigestLibraryBeforeTheInputTakesTheLastDescriptor) {
   if (TOOL_IS_WINDOWS || TOOL_IS_EMULATED) {
     GTEST_SKIP() << "Wine and the emulator need descriptors of their own beyond such a limit";
   }
@@ -716,7 +709,7 @@ TEST(Tool, StartsItsDigestLibraryBeforeTheInputTakesTheLastDescriptor) {
   }
 }
 
-TEST(Tool, UnderADescriptorLimitOfThreeOrLessTheInputIsReadOrTheLimitNamed) {
+TEST(EndToEnd, UnderADescriptorLimitOfThreeOrLessTheInputIsReadOrTheLimitNamed) {
 #ifdef KORVASTEL_SANITIZED
   GTEST_SKIP() << "AddressSanitizer needs descriptors of its own as the tool starts, beyond such "
                   "a limit (it fails or spins there before the tool's code runs)";
@@ -727,9 +720,8 @@ TEST(Tool, UnderADescriptorLimitOfThreeOrLessTheInputIsReadOrTheLimitNamed) {
   // No descriptor above the standard streams is allowed, so the named file lands on the lowest
   // closed stream and cannot be moved above them. On a closed standard input it is read there;
   // in a closed output's place it must fail with the limit, not take the stream's place.
-  const std::string bytes("\0\0\0\0\0\0\0\0\x01\0\0\0", 12);
-  const std::string report = DIGEST_LINE_PREFIX + sha1_hex(bytes.substr(8)) +
-                             "\nnon-zero data start: +2 (-26548198 assuming .scram)\n";
+  const std::string& bytes = TINY_IMAGE;
+  const std::string& report = TINY_IMAGE_REPORT;
   ScratchFolder folder;
   const std::string path = folder.write_file("tiny.img", bytes);
   const std::string too_many = READ_FAILURE + R"(error 24 (uncategorized): "Too many open files")";
@@ -802,7 +794,7 @@ std::optional<std::string> why_nothing_can_be_preloaded() {
   return std::nullopt;
 }
 
-TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
+TEST(EndToEnd, ADigestLibraryThatCannotStartFailsTheRun) {
   if (const std::optional<std::string> why = why_nothing_can_be_preloaded()) {
     GTEST_SKIP() << *why;
   }
@@ -887,7 +879,7 @@ TEST(Tool, ADigestLibraryThatCannotStartFailsTheRun) {
 #endif
 }
 
-TEST(Tool, AFailedReportWriteIsTriedOnceMoreAtExit) {
+TEST(EndToEnd, AFailedReportWriteIsTriedOnceMoreAtExit) {
   if (const std::optional<std::string> why = why_nothing_can_be_preloaded()) {
     GTEST_SKIP() << *why;
   }
@@ -919,7 +911,7 @@ TEST(Tool, AFailedReportWriteIsTriedOnceMoreAtExit) {
 #endif
 }
 
-TEST(Tool, AFailedWaitOnAnEmptyNonBlockingPipeFailsTheRun) {
+TEST(EndToEnd, AFailedWaitOnAnEmptyNonBlockingPipeFailsTheRun) {
   if (const std::optional<std::string> why = why_nothing_can_be_preloaded()) {
     GTEST_SKIP() << *why;
   }
@@ -953,24 +945,11 @@ void write_sparse_image(const std::string& path, std::uint64_t size,
 // library than the tool's.
 std::string report_of_span(const std::string& first, std::uint64_t zero_count,
                            const std::string& last, const std::string& start_line) {
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                        &EVP_MD_CTX_free);
-  EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr);
-  EVP_DigestUpdate(context.get(), first.data(), first.size());
-  const std::string zeros(std::size_t{1} << 20, '\0');
-  for (std::uint64_t left = zero_count; left > 0;) {
-    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
-    EVP_DigestUpdate(context.get(), zeros.data(), piece);
-    left -= piece;
-  }
-  EVP_DigestUpdate(context.get(), last.data(), last.size());
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-  return DIGEST_LINE_PREFIX + hex_of(digest.data(), length) + "\n" + start_line;
+  return DIGEST_LINE_PREFIX + ReferenceSha1().feed(first).feed_zeros(zero_count).feed(last).hex() +
+         "\n" + start_line;
 }
 
-TEST(Tool, HashesAnImageLargerThan4GiB) {
+TEST(EndToEnd, HashesAnImageLargerThan4GiB) {
   // The data lie past 4 GiB, behind a zero lead-in that the tool skips without digesting it: a
   // build without large-file support (32-bit systems) cannot open or read such a file, and a
   // byte or sample count of 32 bits would put the data elsewhere. The hasher's own counts past
@@ -988,7 +967,7 @@ TEST(Tool, HashesAnImageLargerThan4GiB) {
                            "non-zero data start: +1073741825 (+1047193625 assuming .scram)\n"));
 }
 
-TEST(Tool, HashesAnImageLargerThanTheMemoryItMayUse) {
+TEST(EndToEnd, HashesAnImageLargerThanTheMemoryItMayUse) {
 #ifdef KORVASTEL_SANITIZED
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
 #endif
@@ -1032,7 +1011,7 @@ TEST(Tool, HashesAnImageLargerThanTheMemoryItMayUse) {
   }
 }
 
-TEST(Tool, AFileTruncatedWhileItIsReadGivesWhatTheReadsReturned) {
+TEST(EndToEnd, AFileTruncatedWhileItIsReadGivesWhatTheReadsReturned) {
   if (const std::optional<std::string> why = BetweenReads::why_unavailable()) {
     GTEST_SKIP() << *why;
   }
