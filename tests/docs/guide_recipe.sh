@@ -1,4 +1,4 @@
-# Sourced by the tests that run the user's guide's recipes.
+# Sourced by the tests that run the user's guide's recipes, after tests/test-helpers.sh.
 # guide_recipe GUIDE HEADING: the block indented by 4 spaces under the line HEADING, without its
 # indent and without carriage returns (the Windows guide has them); fails when there is none.
 guide_recipe() {
@@ -8,8 +8,7 @@ guide_recipe() {
     found && /^    / { print substr($0, 5); taken = 1; next }
     found && taken { exit }')
   if [[ -z $text ]]; then
-    echo "FAIL: the guide $1 has no recipe under '$2'" >&2
-    exit 1
+    fail "the guide $1 has no recipe under '$2'"
   fi
   printf '%s\n' "$text"
 }

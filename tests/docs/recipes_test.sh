@@ -8,11 +8,8 @@ set -euo pipefail
 
 guide=$(realpath "$1")
 export PATH=$(cd "$2" && pwd):$PATH
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-command -v dash >/dev/null || { echo "dash is not installed: the recipes are not run"; exit 77; }
+. "$(dirname "$0")/../test-helpers.sh"
+command -v dash >/dev/null || skip "dash is not installed: the recipes are not run"
 
 . "$(dirname "$0")/guide_recipe.sh"
 recipe() { guide_recipe "$guide" "$1"; }

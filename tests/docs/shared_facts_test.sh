@@ -15,12 +15,9 @@ sources=$5
 homepage=$6
 bug_reports=$7
 contact=$8
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/../test-helpers.sh"
 . "$(dirname "$0")/guide_recipe.sh"
-command -v groff >/dev/null || { echo "groff is not installed: the manual page cannot be read"; exit 77; }
+command -v groff >/dev/null || skip "groff is not installed: the manual page cannot be read"
 
 # Texts with runs of blanks squeezed, which justification and indents change.
 squeeze() { tr -s ' \t' '  '; }
