@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the .ci scripts share; sourced (`. "$(dirname "$0")/lib.sh"`), not run.
 
 # This folder, whoever sources it from wherever.
