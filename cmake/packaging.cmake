@@ -54,10 +54,10 @@ if(WIN32)
   set(msi_source ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.wxs)
   string(REPLACE "<" "&lt;" KORVASTEL_CONTACT_XML "${KORVASTEL_CONTACT}")
   string(REPLACE ">" "&gt;" KORVASTEL_CONTACT_XML "${KORVASTEL_CONTACT_XML}")
-  configure_file(cmake/windows-installer/korvastel-hash.wxs.in ${msi_source} @ONLY)
+  configure_file(packaging/windows/installer/korvastel-hash.wxs.in ${msi_source} @ONLY)
   set(msi_name korvastel-hash-${PROJECT_VERSION}-Windows-x86_64)
   add_custom_target(msi
-    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows-installer/make-msi.sh ${msi_source}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/installer/make-msi.sh ${msi_source}
             ${CMAKE_BINARY_DIR}/packages/${msi_name}.zip ${PROJECT_VERSION} ${msi_product_code}
             ${CMAKE_BINARY_DIR}/packages/${msi_name}.msi
     COMMENT "Making the installer ${msi_name}.msi from the .zip"

@@ -13,7 +13,7 @@ function(korvastel_add_wine_prefix_fixture)
   set(environment WINEPREFIX=${KORVASTEL_WINE_PREFIX} WINEDEBUG=-all)
   add_test(NAME wine_prefix_setup
            COMMAND ${CMAKE_COMMAND} -E env ${environment} sh
-                   ${PROJECT_SOURCE_DIR}/cmake/wine-session-start.sh ${KORVASTEL_WINE64}
+                   ${PROJECT_SOURCE_DIR}/tests/package/wine-session-start.sh ${KORVASTEL_WINE64}
                    ${KORVASTEL_WINESERVER} ${CMAKE_BINARY_DIR}/wine-setup.log)
   add_test(NAME wine_prefix_cleanup
            COMMAND ${CMAKE_COMMAND} -E env ${environment} ${KORVASTEL_WINESERVER} -k)

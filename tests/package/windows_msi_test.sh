@@ -5,21 +5,41 @@
 # tool must be found through the PATH from a new cmd; removing it must leave no file, no PATH entry,
 # no registry key and no entry in the list of installed programs. A PATH that already held the
 # folder must come out of an install and a removal exactly as it was.
-# Usage: windows_msi_test.sh MSI MAKE_MSI WXS ZIP VERSION WINE64 WINESERVER WINEPREFIX
+# Usage: windows_msi_test.sh --packages FOLDER --version VERSION --make-msi MAKE_MSI --wxs WXS
+#                            --wine64 LOADER --wineserver SERVER --prefix WINEPREFIX
+#   FOLDER holds the .zip and the .msi of VERSION; MAKE_MSI and WXS make the older version's
+#   installer; WINEPREFIX is made afresh (the Windows build's package tests run it:
+#   ctest --preset windows-package)
 set -euo pipefail
 
-msi=$(realpath "$1")
-make_msi=$2
-wxs=$3
-zip=$(realpath "$4")
-version=$5
-wine64=$6
-wineserver=$7
-export WINEPREFIX=$8 WINEDEBUG=-all
+usage="usage: $0 --packages FOLDER --version VERSION --make-msi MAKE_MSI --wxs WXS --wine64 LOADER --wineserver SERVER --prefix WINEPREFIX"
+folder='' version='' make_msi='' wxs='' wine64='' wineserver='' prefix=''
+while (($# > 0)); do
+  (($# >= 2)) || { echo "$usage" >&2; exit 2; }
+  case $1 in
+    --packages) folder=$2 ;;
+    --version) version=$2 ;;
+    --make-msi) make_msi=$2 ;;
+    --wxs) wxs=$2 ;;
+    --wine64) wine64=$2 ;;
+    --wineserver) wineserver=$2 ;;
+    --prefix) prefix=$2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+for value in "$folder" "$version" "$make_msi" "$wxs" "$wine64" "$wineserver" "$prefix"; do
+  [[ -n $value ]] || { echo "$usage" >&2; exit 2; }
+done
+name=korvastel-hash-$version-Windows-x86_64
+msi=$(realpath "$folder/$name.msi")
+zip=$(realpath "$folder/$name.zip")
+export WINEPREFIX=$prefix WINEDEBUG=-all
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+[[ -f $msi && -f $zip ]] || fail "no $msi or no $zip (cpack --preset windows, then the msi target, make them)"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 scratch=$(mktemp -d)
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT

@@ -4,14 +4,28 @@
 # CRLF line ends, the cmd script, the licence and the third-party notices, which must name every
 # statically linked component with its source and carry the licence texts. With Wine at hand, the
 # packed .exe also hashes a small image and the guide's cmd recipes run.
-# Usage: windows_zip_test.sh PACKAGE_FOLDER VERSION LICENSE [WINE64 WINEPREFIX]
+# Usage: windows_zip_test.sh --packages FOLDER --version VERSION --license LICENSE
+#                            [--wine64 LOADER --prefix WINEPREFIX]
+#   (the Windows build's package tests run it: ctest --preset windows-package)
 set -euo pipefail
 
-folder=$1
-version=$2
-license=$3
-wine64=${4:-}
-wine_prefix=${5:-}
+usage="usage: $0 --packages FOLDER --version VERSION --license LICENSE [--wine64 LOADER --prefix WINEPREFIX]"
+folder='' version='' license='' wine64='' wine_prefix=''
+while (($# > 0)); do
+  (($# >= 2)) || { echo "$usage" >&2; exit 2; }
+  case $1 in
+    --packages) folder=$2 ;;
+    --version) version=$2 ;;
+    --license) license=$2 ;;
+    --wine64) wine64=$2 ;;
+    --prefix) wine_prefix=$2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+[[ -n $folder && -n $version && -n $license ]] || { echo "$usage" >&2; exit 2; }
+# Wine needs both: the loader and the prefix to run it in.
+[[ -z $wine64 && -z $wine_prefix || -n $wine64 && -n $wine_prefix ]] || { echo "$usage" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 fail() {
   echo "FAIL: $*" >&2
@@ -20,7 +34,7 @@ fail() {
 
 name=korvastel-hash-$version-Windows-x86_64
 zip=$folder/$name.zip
-[[ -f $zip ]] || fail "no $zip (run cpack --preset windows first)"
+[[ -f $zip ]] || fail "no $zip (cpack --preset windows makes it)"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 unzip -q "$zip" -d "$scratch"
@@ -47,7 +61,7 @@ exe=$packed/korvastel-hash.exe
 # Stripped of its symbol table (the trace names the tool's functions through the exports, which
 # stay); the other checks of the built .exe hold for the packed one too.
 [[ -z "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ]] || fail "$exe is not stripped"
-"$here/../windows_exe_test.sh" "$exe" "$version" "$license"
+"$here/windows_exe_test.sh" "$exe" "$version" "$license"
 
 notices=$packed/THIRD-PARTY-NOTICES.txt
 # The list of components comes first, before the copyright files and licence texts.
