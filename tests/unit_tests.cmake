@@ -33,9 +33,9 @@ function(korvastel_add_unit_tests target)
   endif()
 endfunction()
 
-# The hash core's tests link that layer alone, so that a core which reaches up fails to link
-# here first. The other unit tests link the tool's main layer (korvastel_main), which holds all
-# the layers they test.
+# The hash core's tests link that layer alone: they test the core without the layers above it
+# (tests/layers is what holds each layer to its place). The other unit tests link the tool's main
+# layer (korvastel_main), which holds all the layers they test.
 korvastel_add_unit_tests(hash_core_tests SOURCES ${HASH_CORE_TESTS} LIBRARIES korvastel_hash)
 # Feeds the hasher 4 GiB of zeros.
 korvastel_label_slow_tests(hash_core_tests TESTS KorvastelHash.CountsAZeroLeadInPast4GiB)

@@ -7,9 +7,8 @@
 
 namespace korvastel {
 
-// Two lowercase hexadecimal digits a byte, high nibble first, in the bytes' order. Inline and
-// free of the layers' libraries, so that the tests' own reference digests are written the same
-// way.
+// Two lowercase hexadecimal digits a byte, high nibble first, in the bytes' order: the digest's
+// form in the report and in a list. Inline, as the report and the list lines both write it.
 inline std::string lowercase_hex(std::span<const std::byte> bytes) {
   static constexpr std::string_view DIGITS = "0123456789abcdef";
   std::string text;

@@ -17,10 +17,7 @@ while (($# > 0)) && [[ $1 != -- ]]; do
   shift
 done
 (($# == 0)) || shift
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/../test-helpers.sh"
 
 [[ -f $tarball ]] || fail "no source tarball $tarball"
 top=korvastel-hash-$version
