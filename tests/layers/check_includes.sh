@@ -159,7 +159,7 @@ FNR == 1 && !checked_table {
   } else if (to != from && index(allowed[from], " " to " ") == 0) {
     fail(FILENAME ":" FNR ": #include " written " uses " to ", which " from " may not use " \
          "(its row in doc/DEVELOPMENT.md allows: " \
-         (allowed[from] == "" ? "nothing of ours" : trim(allowed[from])) ")")
+         (trim(allowed[from]) == "" ? "nothing of ours" : trim(allowed[from])) ")")
   }
 }
 END {

@@ -60,7 +60,7 @@ expect() {
   fi
 }
 
-UPWARD='#include "high/high.h" uses src/high, which src/low may not use'
+UPWARD='#include "high/high.h" uses src/high, which src/low may not use (its row in doc/DEVELOPMENT.md allows: nothing of ours)'
 expect "a tree that keeps to its table passes" 0 "4 includes in 4 files keep to the layer table" :
 expect "an include from a layer above fails, naming file, line and folder" 1 \
   "src/low/low.cpp:2: $UPWARD" \
