@@ -137,15 +137,15 @@ FNR == 1 && !checked_table {
 { files_read[FILENAME] = 1 }
 /^[ \t]*#[ \t]*include[ \t]*["<]/ {
   quoted = $0 ~ /^[ \t]*#[ \t]*include[ \t]*"/
-  spec = $0
-  sub(/^[ \t]*#[ \t]*include[ \t]*["<]/, "", spec)
-  sub(/[">].*$/, "", spec)
-  written = quoted ? "\"" spec "\"" : "<" spec ">"
+  included = $0
+  sub(/^[ \t]*#[ \t]*include[ \t]*["<]/, "", included)
+  sub(/[">].*$/, "", included)
+  written = quoted ? "\"" included "\"" : "<" included ">"
   here = FILENAME
   sub(/\/[^\/]*$/, "", here)
   target = ""
-  if (quoted && exists(here "/" spec)) target = normal(here "/" spec)
-  else if (exists("src/" spec)) target = normal("src/" spec)
+  if (quoted && exists(here "/" included)) target = normal(here "/" included)
+  else if (exists("src/" included)) target = normal("src/" included)
   else if (quoted) {
     fail(FILENAME ":" FNR ": #include " written " names no file beside it nor under src/, " \
          "so its layer cannot be checked")
