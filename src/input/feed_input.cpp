@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t READ_BUFFER_SIZE = std::size_t{KORVASTEL_READ_BUFFER_KIB} * 1024;
 }  // namespace
 
-void feed_input(platform::InputSource& source, KorvastelHasher& hasher) {
+void feed_input(platform::InputSource& source, KorvastelHasher& hasher,
+                std::atomic<std::uint64_t>* bytes_read) {
   const auto buffer = std::make_unique_for_overwrite<std::byte[]>(READ_BUFFER_SIZE);
   const std::span<std::byte> room(buffer.get(), READ_BUFFER_SIZE);
   for (;;) {
@@ -28,6 +29,9 @@ void feed_input(platform::InputSource& source, KorvastelHasher& hasher) {
       return;
     }
     hasher.feed(room.first(outcome.count));
+    if (bytes_read != nullptr) {
+      bytes_read->fetch_add(outcome.count, std::memory_order_relaxed);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "list/image_names.h"
 #include "list/list_paths.h"
 #include "list/text_file.h"
+#include "platform/file_facts.h"
 #include "platform/file_names.h"
 #include "platform/input_source.h"
 
@@ -105,9 +106,20 @@ std::vector<platform::NativeString> cue_track_paths(const platform::NativeString
   return paths;
 }
 
-HashedImage hash_disc(const platform::NativeString& path) {
+std::uint64_t disc_size(const platform::NativeString& path) {
   if (!is_cue_sheet(path)) {
-    return hash_image(path);
+    return platform::file_size(path).value_or(0);
+  }
+  std::uint64_t size = 0;
+  for (const platform::NativeString& track : cue_track_paths(path)) {
+    size += platform::file_size(track).value_or(0);
+  }
+  return size;
+}
+
+HashedImage hash_disc(const platform::NativeString& path, std::atomic<std::uint64_t>* bytes_read) {
+  if (!is_cue_sheet(path)) {
+    return hash_image(path, bytes_read);
   }
   Sheet sheet = read_sheet(path);
   if (sheet.tracks.empty()) {
@@ -132,7 +144,7 @@ HashedImage hash_disc(const platform::NativeString& path) {
                 "track \"" + track.name + "\": " + refusal_message(*refused)};
       }
       try {
-        feed_input(std::get<platform::InputSource>(opened), hasher);
+        feed_input(std::get<platform::InputSource>(opened), hasher, bytes_read);
       } catch (const FatalFailure& failure) {
         return {
             HashedImage::Outcome::failed, {}, "track \"" + track.name + "\": " + failure.message()};

@@ -20,6 +20,12 @@ std::vector<platform::NativeString> cue_track_paths(const platform::NativeString
 // Hashes the disc at `path`: a cue sheet's tracks as one stream, fed to one hasher, any other
 // file as hash_image does. A sheet with a track that is missing, cannot be read or is not
 // BINARY fails, with a message that names the track and why. Safe on several threads at once.
-HashedImage hash_disc(const platform::NativeString& path);
+// Each read's bytes are added to `bytes_read`, when given.
+HashedImage hash_disc(const platform::NativeString& path,
+                      std::atomic<std::uint64_t>* bytes_read = nullptr);
+
+// The bytes hash_disc would read at `path`: a file's size, or the sum of a sheet's tracks'; 0
+// for what cannot be looked at. For progress only.
+std::uint64_t disc_size(const platform::NativeString& path);
 
 }  // namespace korvastel::list
