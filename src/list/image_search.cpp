@@ -82,7 +82,9 @@ ImageSearch search_images(const std::vector<platform::NativeString>& paths,
       ++search.failures;
       continue;
     }
-    search.images.push_back({std::move(path), with_list_separators(*text)});
+    std::string shown = named == path ? *text : platform::shown_name(path);
+    search.images.push_back(
+        {std::move(path), with_list_separators(*text), with_list_separators(std::move(shown))});
   }
   std::sort(search.images.begin(), search.images.end(),
             [](const FoundImage& a, const FoundImage& b) { return a.text < b.text; });

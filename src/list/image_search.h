@@ -14,7 +14,8 @@ namespace korvastel::list {
 
 struct FoundImage {
   platform::NativeString path;
-  std::string text;  // the name as the list holds it, "/" between folders
+  std::string text;   // the name as the list holds it, "/" between folders
+  std::string shown;  // the path as found, for messages
 };
 
 struct ImageSearch {

@@ -61,9 +61,8 @@ HashedImage hash_listed(const ListInUse& list, const ListedImage& image,
                         std::atomic<std::uint64_t>* bytes_read) {
   const std::optional<platform::NativeString> name = platform::native_name(image.name);
   if (!name) {
-    return {HashedImage::Outcome::failed,
-            {},
-            read_invalid_data_message("the name is not valid UTF-8")};
+    return {
+        HashedImage::Outcome::failed, {}, read_invalid_data_message("the name is not valid UTF-8")};
   }
   HashedImage hashed = hash_disc(listed_path(list, *name), bytes_read);
   if (hashed.outcome == HashedImage::Outcome::missing) {

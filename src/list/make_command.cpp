@@ -49,7 +49,7 @@ int make_list(const Options& options) {
           ++listed;
         } else {
           progress.above([&] {
-            platform::write_standard_error(images[i].text + ": FAILED: " + image.message + "\n");
+            platform::write_standard_error(images[i].shown + ": FAILED: " + image.message + "\n");
           });
           ++failures;
         }

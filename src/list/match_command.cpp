@@ -46,7 +46,7 @@ int match_images(const Options& options) {
         progress.done_one();
         std::string lines;
         if (image.outcome != HashedImage::Outcome::hashed) {
-          lines = images[i].text + ": FAILED: " + image.message + "\n";
+          lines = images[i].shown + ": FAILED: " + image.message + "\n";
           ++failed;
         } else if (const auto found = index.find(lowercase_hex(image.result.digest));
                    !found.empty()) {

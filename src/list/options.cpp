@@ -54,9 +54,9 @@ enum class Key { help, version, jobs, name, output, base, quiet, all, progress, 
 struct OptionEntry {
   Key key;
   std::string_view long_name;
-  char short_name;             // '\0' for none
-  std::string_view value;      // the value's name; empty for an option without one
-  unsigned commands;           // where it is taken
+  char short_name;         // '\0' for none
+  std::string_view value;  // the value's name; empty for an option without one
+  unsigned commands;       // where it is taken
   std::string_view commands_shown;
   std::string_view help;
 };
@@ -79,8 +79,7 @@ constexpr OptionEntry OPTIONS[] = {
      "then name each listed image that no image matched: <listed name>: NOT FOUND"},
     {Key::progress, "progress", '\0', "", EVERY, "",
      "show progress on standard error even when it is not a terminal"},
-    {Key::no_progress, "no-progress", '\0', "", EVERY, "",
-     "show no progress, even on a terminal"},
+    {Key::no_progress, "no-progress", '\0', "", EVERY, "", "show no progress, even on a terminal"},
     {Key::help, "help", 'h', "", EVERY, "", "print this help and end"},
     {Key::version, "version", 'V', "", EVERY, "", "print the version and end"},
 };
@@ -176,8 +175,8 @@ CommandLine parse_command_line(const std::vector<platform::NativeString>& argume
     const Named named = named_option(first);
     if (named.entry != nullptr && !named.attached &&
         (named.entry->key == Key::help || named.entry->key == Key::version)) {
-      line.asks = named.entry->key == Key::help ? CommandLine::Asks::help
-                                                : CommandLine::Asks::version;
+      line.asks =
+          named.entry->key == Key::help ? CommandLine::Asks::help : CommandLine::Asks::version;
       return line;
     }
     line.why = "unknown command " + first + ": make, check, match or update?";

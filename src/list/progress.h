@@ -26,8 +26,7 @@ public:
 
   // Shown when `forced` says so, else when standard error is a terminal; the sizes of the
   // `images` are asked of `size_of` only then.
-  Progress(std::optional<bool> forced, std::size_t images, unsigned workers,
-           const SizeOf& size_of);
+  Progress(std::optional<bool> forced, std::size_t images, unsigned workers, const SizeOf& size_of);
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
   ~Progress();

@@ -66,8 +66,9 @@ int update_list(const Options& options) {
   } else if (!list.malformed_lines.empty()) {
     refusal = "it holds lines that are not lines of a list: mend or remove them first";
   } else if (!list.opened && !list.images.empty()) {
-    refusal = "it was not made by this program (its names are relative to the folder it was "
-              "made in): make a new list with -o";
+    refusal =
+        "it was not made by this program (its names are relative to the folder it was "
+        "made in): make a new list with -o";
   } else if (list.closed_with && *list.closed_with != list.images.size()) {
     refusal = "it closes with a count of " + plural(*list.closed_with, "image", "images") +
               " but holds " + std::to_string(list.images.size());
@@ -89,9 +90,9 @@ int update_list(const Options& options) {
                                      image.name + "\n"});
     listed_names.insert(image.name);
     // A name that earlier releases wrote on Windows, with "\", is the same name with "/".
-    if (const auto other = with_backslashes_as_separators(image.name)) {
-      listed_names.insert(*other);
-    }
+    std::string with_slashes = image.name;
+    std::replace(with_slashes.begin(), with_slashes.end(), '\\', '/');
+    listed_names.insert(std::move(with_slashes));
   }
   const std::vector<platform::NativeString> paths =
       options.operands.size() > 1 ? std::vector<platform::NativeString>(
@@ -121,7 +122,7 @@ int update_list(const Options& options) {
           ++new_images;
         } else {
           progress.above([&] {
-            platform::write_standard_error(added[i].text + ": FAILED: " + image.message + "\n");
+            platform::write_standard_error(added[i].shown + ": FAILED: " + image.message + "\n");
           });
           ++failures;
         }

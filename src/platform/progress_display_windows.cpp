@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/progress_display.h"
+#include "platform/standard_streams.h"
 
 namespace korvastel::platform {
 
@@ -12,14 +13,26 @@ HANDLE standard_error() {
   return GetStdHandle(STD_ERROR_HANDLE);
 }
 
-// Writes `count` blanks from the start of the cursor's row, or from `column`, and puts the cursor
-// at `column`.
+// Blanks the cursor's row from `column` to its end, leaving the cursor where it is.
 void blank_row_from(const CONSOLE_SCREEN_BUFFER_INFO& info, SHORT column) {
   const COORD from{column, info.dwCursorPosition.Y};
   const DWORD count = info.dwSize.X > column ? static_cast<DWORD>(info.dwSize.X - column) : 0;
   DWORD written = 0;
   FillConsoleOutputCharacterW(standard_error(), L' ', count, from, &written);
   FillConsoleOutputAttribute(standard_error(), info.wAttributes, count, from, &written);
+}
+
+// Where standard error is no console (a file, a pipe, a terminal of another system that Wine
+// hands it as one) and progress was asked for: a carriage return and blanks over the last line.
+std::size_t plain_line_length = 0;
+
+void show_plain_line(std::string_view line) {
+  std::string text = "\r" + std::string(line);
+  if (plain_line_length > line.size()) {
+    text.append(plain_line_length - line.size(), ' ');
+  }
+  plain_line_length = line.size();
+  write_standard_error(text);
 }
 
 }  // namespace
@@ -40,19 +53,22 @@ unsigned terminal_width() {
 void show_progress_line(std::string_view line) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(standard_error(), &info)) {
+    show_plain_line(line);
     return;
   }
   SetConsoleCursorPosition(standard_error(), COORD{0, info.dwCursorPosition.Y});
   const std::wstring text(line.begin(), line.end());  // ASCII
   DWORD written = 0;
-  WriteConsoleW(standard_error(), text.data(), static_cast<DWORD>(text.size()), &written,
-                nullptr);
+  WriteConsoleW(standard_error(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   blank_row_from(info, static_cast<SHORT>(text.size()));
 }
 
 void clear_progress_line() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(standard_error(), &info)) {
+    show_plain_line("");
+    write_standard_error("\r");
+    plain_line_length = 0;
     return;
   }
   blank_row_from(info, 0);
