@@ -8,6 +8,8 @@
 #include "list/image_names.h"
 #include "list/list_paths.h"
 #include "list/messages.h"
+#include "list/progress.h"
+#include "list/workers.h"
 #include "platform/file_facts.h"
 #include "platform/file_names.h"
 #include "platform/standard_streams.h"
@@ -93,6 +95,25 @@ ImageSearch search_images(const std::vector<platform::NativeString>& paths,
                   [](const FoundImage& a, const FoundImage& b) { return a.text == b.text; }),
       search.images.end());
   return search;
+}
+
+void hash_found_images(
+    const std::vector<FoundImage>& images, const Options& options,
+    const std::function<void(std::size_t, const HashedImage&, const WriteAbove&)>& deliver) {
+  Progress progress(options.progress, images.size(), options.workers,
+                    [&](std::size_t i) { return disc_size(images[i].path); });
+  const WriteAbove above = [&](const std::function<void()>& write) { progress.above(write); };
+  in_order_on_workers<HashedImage>(
+      images.size(), options.workers,
+      [&](std::size_t i, unsigned worker) {
+        return hash_disc(images[i].path, progress.counter(worker));
+      },
+      [&](std::size_t i, const HashedImage& image) {
+        progress.done_one();
+        deliver(i, image, above);
+        progress.draw();
+      },
+      [&] { progress.draw(); });
 }
 
 }  // namespace korvastel::list

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "list/image_check.h"
+#include "list/options.h"
 #include "platform/native_string.h"
 
 namespace korvastel::list {
@@ -28,6 +31,14 @@ struct ImageSearch {
 ImageSearch search_images(const std::vector<platform::NativeString>& paths,
                           const std::vector<platform::NativeString>& patterns,
                           const std::optional<platform::NativeString>& list_folder);
+
+// Hashes the discs of `images` on the workers of `options`, with the progress line it asks for,
+// and hands each outcome to `deliver(i, image)` in order. What `deliver` writes to standard
+// output or error goes through `above` (the line is taken away for it).
+using WriteAbove = std::function<void(const std::function<void()>&)>;
+void hash_found_images(
+    const std::vector<FoundImage>& images, const Options& options,
+    const std::function<void(std::size_t, const HashedImage&, const WriteAbove&)>& deliver);
 
 // The absolute form of the folder that holds the file at `path`; nothing when the current folder
 // cannot be had.

@@ -3,14 +3,11 @@
 #include <vector>
 
 #include "list/commands.h"
-#include "list/disc_image.h"
 #include "list/exit_status.h"
 #include "list/image_search.h"
 #include "list/list_line.h"
 #include "list/list_writer.h"
 #include "list/messages.h"
-#include "list/progress.h"
-#include "list/workers.h"
 #include "platform/standard_streams.h"
 
 namespace korvastel::list {
@@ -35,28 +32,18 @@ int make_list(const Options& options) {
   ListWriter writer = options.output ? ListWriter(*options.output) : ListWriter();
   writer.write(LIST_OPENING);
   std::uint64_t listed = 0;
-  Progress progress(options.progress, images.size(), options.workers,
-                    [&](std::size_t i) { return disc_size(images[i].path); });
-  in_order_on_workers<HashedImage>(
-      images.size(), options.workers,
-      [&](std::size_t i, unsigned worker) {
-        return hash_disc(images[i].path, progress.counter(worker));
-      },
-      [&](std::size_t i, const HashedImage& image) {
-        progress.done_one();
+  hash_found_images(
+      images, options, [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
         if (image.outcome == HashedImage::Outcome::hashed) {
-          progress.above([&] { writer.write(image_line(image.result, images[i].text)); });
+          above([&] { writer.write(image_line(image.result, images[i].text)); });
           ++listed;
         } else {
-          progress.above([&] {
+          above([&] {
             platform::write_standard_error(images[i].shown + ": FAILED: " + image.message + "\n");
           });
           ++failures;
         }
-        progress.draw();
-      },
-      [&] { progress.draw(); });
-  progress.clear();
+      });
   // Written only once every image is done: a list without it was cut short.
   writer.write(closing_line(listed));
   writer.finish();

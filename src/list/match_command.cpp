@@ -5,13 +5,10 @@
 #include "base/hex_text.h"
 #include "list/commands.h"
 #include "list/digest_index.h"
-#include "list/disc_image.h"
 #include "list/exit_status.h"
 #include "list/image_search.h"
 #include "list/listed_images.h"
 #include "list/messages.h"
-#include "list/progress.h"
-#include "list/workers.h"
 #include "report/report_channel.h"
 
 namespace korvastel::list {
@@ -35,40 +32,30 @@ int match_images(const Options& options) {
   std::uint64_t unknown = 0;
   std::uint64_t failed = search.failures;
   ReportChannel& output = ReportChannel::instance();
-  Progress progress(options.progress, images.size(), options.workers,
-                    [&](std::size_t i) { return disc_size(images[i].path); });
-  in_order_on_workers<HashedImage>(
-      images.size(), options.workers,
-      [&](std::size_t i, unsigned worker) {
-        return hash_disc(images[i].path, progress.counter(worker));
-      },
-      [&](std::size_t i, const HashedImage& image) {
-        progress.done_one();
-        std::string lines;
-        if (image.outcome != HashedImage::Outcome::hashed) {
-          lines = images[i].shown + ": FAILED: " + image.message + "\n";
-          ++failed;
-        } else if (const auto found = index.find(lowercase_hex(image.result.digest));
-                   !found.empty()) {
-          ++matching;
-          for (const std::size_t at : found) {
-            matched[at] = true;
-            if (!options.quiet) {
-              lines += images[i].text + ": MATCHES " + listed[at].name +
-                       start_note(image.result, listed[at]) + "\n";
-            }
-          }
-        } else {
-          lines = images[i].text + ": UNKNOWN\n";
-          ++unknown;
-        }
-        if (!lines.empty()) {
-          progress.above([&] { output.print_line(lines); });
-        }
-        progress.draw();
-      },
-      [&] { progress.draw(); });
-  progress.clear();
+  hash_found_images(images, options,
+                    [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
+                      std::string lines;
+                      if (image.outcome != HashedImage::Outcome::hashed) {
+                        lines = images[i].shown + ": FAILED: " + image.message + "\n";
+                        ++failed;
+                      } else if (const auto found = index.find(lowercase_hex(image.result.digest));
+                                 !found.empty()) {
+                        ++matching;
+                        for (const std::size_t at : found) {
+                          matched[at] = true;
+                          if (!options.quiet) {
+                            lines += images[i].text + ": MATCHES " + listed[at].name +
+                                     start_note(image.result, listed[at]) + "\n";
+                          }
+                        }
+                      } else {
+                        lines = images[i].text + ": UNKNOWN\n";
+                        ++unknown;
+                      }
+                      if (!lines.empty()) {
+                        above([&] { output.print_line(lines); });
+                      }
+                    });
 
   std::uint64_t not_found = 0;
   if (options.all) {

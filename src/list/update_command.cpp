@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "list/commands.h"
-#include "list/disc_image.h"
 #include "list/exit_status.h"
 #include "list/image_names.h"
 #include "list/image_search.h"
@@ -14,8 +13,6 @@
 #include "list/list_writer.h"
 #include "list/listed_images.h"
 #include "list/messages.h"
-#include "list/progress.h"
-#include "list/workers.h"
 #include "platform/file_facts.h"
 #include "platform/file_names.h"
 #include "platform/standard_streams.h"
@@ -107,29 +104,19 @@ int update_list(const Options& options) {
     }
   }
 
-  Progress progress(options.progress, added.size(), options.workers,
-                    [&](std::size_t i) { return disc_size(added[i].path); });
   std::uint64_t new_images = 0;
-  in_order_on_workers<HashedImage>(
-      added.size(), options.workers,
-      [&](std::size_t i, unsigned worker) {
-        return hash_disc(added[i].path, progress.counter(worker));
-      },
-      [&](std::size_t i, const HashedImage& image) {
-        progress.done_one();
+  hash_found_images(
+      added, options, [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
         if (image.outcome == HashedImage::Outcome::hashed) {
           lines.push_back({added[i].text, image_line(image.result, added[i].text)});
           ++new_images;
         } else {
-          progress.above([&] {
+          above([&] {
             platform::write_standard_error(added[i].shown + ": FAILED: " + image.message + "\n");
           });
           ++failures;
         }
-        progress.draw();
-      },
-      [&] { progress.draw(); });
-  progress.clear();
+      });
 
   std::stable_sort(lines.begin(), lines.end(),
                    [](const Line& a, const Line& b) { return a.name < b.name; });

@@ -27,7 +27,8 @@ void blank_row_from(const CONSOLE_SCREEN_BUFFER_INFO& info, SHORT column) {
 std::size_t plain_line_length = 0;
 
 void show_plain_line(std::string_view line) {
-  std::string text = "\r" + std::string(line);
+  std::string text(1, '\r');
+  text += line;
   if (plain_line_length > line.size()) {
     text.append(plain_line_length - line.size(), ' ');
   }
