@@ -131,18 +131,22 @@ std::string run_on_terminal(const std::vector<std::string>& arguments,
   return shown;
 }
 
-TEST(ListOptions, ProgressShowsOnATerminalAndNowhereElse) {
+// Three images of 1 MiB in dumps/.
+void write_collection(const ScratchFolder& scratch) {
+  std::filesystem::create_directories(scratch.path() + "/dumps");
+  for (unsigned number = 1; number <= 3; ++number) {
+    const std::string name = "dumps/" + std::to_string(number) + ".img";
+    scratch.write_file(name, image_bytes(number) + std::string(std::size_t{1} << 20, 'x'));
+  }
+}
+
+TEST(ListOptions, ProgressShowsOnATerminal) {
   if (TOOL_IS_WINDOWS) {
     GTEST_SKIP() << "Wine gives the Windows program a pseudo-terminal as a pipe, not as a "
                     "console, so its console calls cannot be seen here";
   }
   ScratchFolder scratch;
-  std::filesystem::create_directories(scratch.path() + "/dumps");
-  for (unsigned number = 1; number <= 3; ++number) {
-    scratch.write_file("dumps/" + std::to_string(number) + ".img",
-                       image_bytes(number) + std::string(std::size_t{1} << 20, 'x'));
-  }
-  const std::string list_text = LIST_OPENING_LINE;
+  write_collection(scratch);
   const std::string output = scratch.path() + "/out.list";
   const std::string shown = run_on_terminal({"make", "dumps"}, scratch.path(), output);
   // Drawn in place from the start, with the images and bytes of all, then cleared.
@@ -153,19 +157,30 @@ TEST(ListOptions, ProgressShowsOnATerminalAndNowhereElse) {
   EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
   // The list itself is untouched by it.
   const std::string made = read_file(output);
-  EXPECT_TRUE(made.starts_with(list_text) && made.ends_with(closing(3))) << made;
+  EXPECT_TRUE(made.starts_with(LIST_OPENING_LINE) && made.ends_with(closing(3))) << made;
 
-  // Standard error to a file or a pipe: none, unless asked for; and none when refused.
   scratch.write_file("dumps.list", made);
-  const Outcome piped = run_list({"check", "dumps.list"}, scratch.path());
-  EXPECT_EQ(piped.standard_error,
-            "korvastel-hash-list: dumps.list: 3 images: 3 OK, 0 DIFFERS, 0 MISSING, 0 FAILED\n");
-  const Outcome forced = run_list({"check", "--progress", "dumps.list"}, scratch.path());
-  EXPECT_TRUE(forced.standard_error.starts_with("\r0/3 images")) << forced.standard_error;
   const std::string refused =
       run_on_terminal({"check", "--no-progress", "dumps.list"}, scratch.path(), output);
   EXPECT_EQ(refused,
             "korvastel-hash-list: dumps.list: 3 images: 3 OK, 0 DIFFERS, 0 MISSING, 0 FAILED\r\n");
+}
+
+TEST(ListOptions, NoProgressWhereStandardErrorIsNoTerminalUnlessAskedFor) {
+  ScratchFolder scratch;
+  write_collection(scratch);
+  const Outcome made = run_list({"make", "-o", "dumps.list", "dumps"}, scratch.path());
+  EXPECT_EQ(made.standard_error, "");
+  const Outcome piped = run_list({"check", "dumps.list"}, scratch.path());
+  EXPECT_EQ(piped.standard_error,
+            "korvastel-hash-list: dumps.list: 3 images: 3 OK, 0 DIFFERS, 0 MISSING, 0 FAILED\n");
+  const Outcome forced = run_list({"check", "--progress", "dumps.list"}, scratch.path());
+  EXPECT_TRUE(forced.standard_error.starts_with("\r0/3 images, 0 B/0 B, "))
+      << forced.standard_error;
+  // Drawn again once the sizes are added up.
+  EXPECT_NE(forced.standard_error.find("\r0/3 images, 0 B/3.0 MiB, "), std::string::npos)
+      << forced.standard_error;
+  EXPECT_EQ(forced.standard_output, "dumps/1.img: OK\ndumps/2.img: OK\ndumps/3.img: OK\n");
 }
 
 }  // namespace
