@@ -2,10 +2,17 @@
 // not OK when asked, lists from standard input and pipes, names under another folder, lists
 // kept away from their collections, and lists made on Windows by earlier releases.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "list_fixtures.h"
 #include "reference_sha1.h"
@@ -171,6 +178,56 @@ TEST(ListCheck, AListMadeWithOutputChecksFromAnyFolderAndReplacesTheOldOneWhole)
   EXPECT_TRUE(nowhere.standard_error.starts_with(
       "korvastel-hash-list: cannot write the list no folder/dumps.list: "))
       << nowhere.standard_error;
+}
+
+TEST(ListCheck, AnInterruptedMakeLeavesTheEarlierOutputAsItWas) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "a signal to Wine's process is not an interruption of the Windows program";
+  }
+  ScratchFolder scratch;
+  std::filesystem::create_directories(scratch.path() + "/dumps");
+  // Enough to hash that the first lines are out long before the last: data, not zeros.
+  for (unsigned number = 0; number < 16; ++number) {
+    scratch.write_file("dumps/" + std::to_string(100 + number) + ".img",
+                       image_bytes(number) + std::string(std::size_t{4} << 20, 'x'));
+  }
+  const std::string earlier = LIST_OPENING_LINE + image_line(1, "dumps/old.img") + closing(1);
+  scratch.write_file("dumps.list", earlier);
+  const pid_t make = ::fork();
+  ASSERT_GE(make, 0);
+  if (make == 0) {
+    if (::chdir(scratch.path().c_str()) != 0) {
+      ::_exit(127);
+    }
+    std::vector<std::string> words{KORVASTEL_TOOL_LAUNCHER};
+    words.insert(words.end(), {built_list_tool_path(), "make", "-j1", "-o", "dumps.list", "dumps"});
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  // Interrupted once the new file beside the list holds its first image line.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto new_file_lines = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+      if (entry.path().filename().string().starts_with(".dumps.list.")) {
+        const std::string text = read_file(entry.path());
+        return std::count(text.begin(), text.end(), '\n');
+      }
+    }
+    return std::ptrdiff_t{0};
+  };
+  while (new_file_lines() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(make, SIGINT);
+  int status = 0;
+  ::waitpid(make, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "make ended before it could be interrupted";
+  EXPECT_EQ(read_file(scratch.path() + "/dumps.list"), earlier);
 }
 
 TEST(ListCheck, AListMadeOnWindowsByAnEarlierReleaseChecksOnLinux) {
