@@ -199,15 +199,7 @@ TEST(ListCheck, AnInterruptedMakeLeavesTheEarlierOutputAsItWas) {
     if (::chdir(scratch.path().c_str()) != 0) {
       ::_exit(127);
     }
-    std::vector<std::string> words{KORVASTEL_TOOL_LAUNCHER};
-    words.insert(words.end(), {built_list_tool_path(), "make", "-j1", "-o", "dumps.list", "dumps"});
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-      argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    become_list_tool({"make", "-j1", "-o", "dumps.list", "dumps"});
   }
   // Interrupted once the new file beside the list holds its first image line.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

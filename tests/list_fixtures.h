@@ -2,6 +2,8 @@
 // worked out with the tests' own SHA-1, the lines around them, and a run of the program.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -38,6 +40,22 @@ inline Outcome run_list(std::vector<std::string> arguments,
   return run_tool({.arguments = std::move(arguments),
                    .tool = built_list_tool_path(),
                    .working_directory = working_directory});
+}
+
+// In a child the test forked for a run it watches itself: becomes the list program, through the
+// launcher every other case runs it through (an emulator, Wine), with `arguments`.
+[[noreturn]] inline void become_list_tool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words{KORVASTEL_TOOL_LAUNCHER};
+  words.push_back(built_list_tool_path());
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
 }
 
 }  // namespace korvastel::testing

@@ -102,16 +102,7 @@ std::string run_on_terminal(const std::vector<std::string>& arguments,
         ::chdir(working_directory.c_str()) != 0) {
       ::_exit(127);
     }
-    std::vector<std::string> words{KORVASTEL_TOOL_LAUNCHER};
-    words.push_back(built_list_tool_path());
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-      argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    become_list_tool(arguments);
   }
   std::string shown;
   char buffer[4096];
