@@ -9,8 +9,10 @@ namespace korvastel::platform {
 
 namespace {
 
+// The handle that ReplacingFile, being the same on every system, keeps as an integer; it only
+// names an object of the system, so the cast loses nothing the optimiser could use.
 HANDLE handle_of(std::intptr_t handle) {
-  return reinterpret_cast<HANDLE>(handle);
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
 }
 
 // The system's form of `path`, or the path as it is when it cannot be resolved (the call that
