@@ -32,24 +32,15 @@ void ListWriter::write(std::string_view line) {
     ReportChannel::instance().print_line(line);
     return;
   }
-  pending_ += line;
-  if (pending_.size() >= std::size_t{64} * 1024) {
-    write_pending();
-  }
-}
-
-void ListWriter::write_pending() {
-  if (const platform::ErrorCode error = file_->write(pending_); error != 0) {
+  if (const platform::ErrorCode error = file_->write(line); error != 0) {
     cannot_write(target_, error);
   }
-  pending_.clear();
 }
 
 void ListWriter::finish() {
   if (!file_) {
     return;
   }
-  write_pending();
   if (const platform::ErrorCode error = file_->replace_target(); error != 0) {
     cannot_write(target_, error);
   }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "platform/native_string.h"
@@ -19,18 +18,16 @@ public:
   // To `target`, through a new file beside it. Raises FatalFailure when that cannot be made.
   explicit ListWriter(const platform::NativeString& target);
 
-  // Writes one line, line feed included. Raises FatalFailure when the write fails.
+  // Writes one line, line feed included, as soon as it is done, as standard output would have
+  // it. Raises FatalFailure when the write fails.
   void write(std::string_view line);
   // Puts the file in the target's place; nothing for standard output. Raises FatalFailure when
   // that fails, and the target stays as it was.
   void finish();
 
 private:
-  void write_pending();
-
   platform::NativeString target_;
   std::optional<platform::ReplacingFile> file_;
-  std::string pending_;  // lines for the file, written a few dozen KiB at a time
 };
 
 }  // namespace korvastel::list
