@@ -93,3 +93,20 @@ listed=$(WINEPREFIX=$wine_prefix WINEDEBUG=-all "$wine64" "$packed/korvastel-has
 [[ $(sed -n 2p <<<"$listed") == "3c585604e87f855973731fea83e21fab9392d2fc  +2  Z:$image" ]] ||
   fail "the packed korvastel-hash-list.exe listed:"$'\n'"$listed"
 echo "the packed korvastel-hash-list.exe lists under Wine"
+
+# The guide's PowerShell recipe, as far as this build can run it: its commands themselves, from
+# the guide's text, under Wine without PowerShell, on a folder of the scratch space for D:\dumps.
+. "$here/../docs/guide_recipe.sh"
+recipe=$(guide_recipe "$guide" "4.9 Hash and check in PowerShell")
+mkdir "$scratch/dumps"
+cp "$image" "$scratch/dumps/tiny.img"
+windows_scratch="Z:${scratch//\//\\}"
+while IFS= read -r command; do
+  command=${command//'D:\'/"$windows_scratch\\"}
+  read -ra words <<<"$command"
+  WINEPREFIX=$wine_prefix WINEDEBUG=-all "$wine64" "$packed/${words[0]}" "${words[@]:1}" \
+    >"$scratch/recipe-output" 2>&1 || fail "the PowerShell recipe's \"$command\" failed: $(cat "$scratch/recipe-output")"
+done <<<"$recipe"
+[[ $(tr -d '\r' <"$scratch/recipe-output") == $'dumps/tiny.img: OK\nkorvastel-hash-list: '"$windows_scratch"$'\\dumps.list: 1 image: 1 OK, 0 DIFFERS, 0 MISSING, 0 FAILED' ]] ||
+  fail "the PowerShell recipe's check said:"$'\n'"$(cat "$scratch/recipe-output")"
+echo "the guide's PowerShell recipe runs under Wine"
