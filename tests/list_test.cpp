@@ -386,18 +386,7 @@ TEST(List, AnInterruptedMakeLeavesAListThatDoesNotCheckAsComplete) {
     if (::chdir(scratch.path().c_str()) != 0) {
       ::_exit(127);
     }
-    // Through the program that runs the tool when this machine cannot (an emulator), as every
-    // other case runs it.
-    std::vector<std::string> words{KORVASTEL_TOOL_LAUNCHER};
-    words.insert(words.end(), {built_list_tool_path(), "make", "--jobs", "1", "dumps"});
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) {
-      argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    become_list_tool({"make", "--jobs", "1", "dumps"});
   }
   // Interrupted once its first image line is out.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
