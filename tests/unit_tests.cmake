@@ -11,6 +11,7 @@ set(UNIT_TESTS
   write_all_test.cpp
   system_error_text_test.cpp
   abort_catch_test.cpp
+  read_size_test.cpp
 )
 if(WIN32)
   # The platform tests watch for allocations and stand in for console calls from within.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <utility>
 
 #include "platform/descriptor_transfer_posix.h"
@@ -143,6 +144,23 @@ InputSource::~InputSource() {
   if (owned_ && handle_ >= 0) {
     ::close(static_cast<int>(handle_));
   }
+}
+
+void InputSource::fit_pipe_to(std::size_t read_size) {
+#if defined(F_SETPIPE_SZ)
+  const int descriptor = static_cast<int>(handle_);
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode) || read_size > INT_MAX) {
+    return;
+  }
+  // Only ever enlarged: the writer at the other end may rely on the room it has.
+  const int held = ::fcntl(descriptor, F_GETPIPE_SZ);
+  if (held >= 0 && static_cast<std::size_t>(held) < read_size) {
+    ::fcntl(descriptor, F_SETPIPE_SZ, static_cast<int>(read_size));
+  }
+#else
+  static_cast<void>(read_size);  // the system sizes its pipes itself
+#endif
 }
 
 InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
