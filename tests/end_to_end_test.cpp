@@ -593,7 +593,8 @@ TEST(EndToEnd, WithoutStandardOutputTheReportIsDroppedSilently) {
 }
 
 // The image's first 300,000 bytes, for the sockets: 1000 zero samples, then data that is nowhere
-// zero. Longer than the read buffer (256 KiB), so that one message of it all cannot be read whole.
+// zero. Longer than the longest message the tool takes (256 KiB), so that one message of it all
+// cannot be read whole.
 std::string socket_input() {
   return image().bytes.substr(0, 300'000);
 }
