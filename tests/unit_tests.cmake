@@ -16,6 +16,9 @@ set(UNIT_TESTS
 if(WIN32)
   # The platform tests watch for allocations and stand in for console calls from within.
   list(APPEND UNIT_TESTS platform_windows_test.cpp allocation_watch.cpp import_patch_windows.cpp)
+else()
+  # Pipes on standard input, sized as POSIX systems size them.
+  list(APPEND UNIT_TESTS feed_input_test.cpp)
 endif()
 
 # A unit-test program: `target` built from SOURCES and linked with LIBRARIES.
