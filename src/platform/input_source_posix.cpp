@@ -148,15 +148,14 @@ InputSource::~InputSource() {
 
 void InputSource::fit_pipe_to(std::size_t read_size) {
 #if defined(F_SETPIPE_SZ)
-  const int descriptor = static_cast<int>(handle_);
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode) || read_size > INT_MAX) {
+  if (read_size > INT_MAX) {
     return;
   }
-  // Only ever enlarged: the writer at the other end may rely on the room it has.
-  const int held = ::fcntl(descriptor, F_GETPIPE_SZ);
+  // Only ever enlarged: the writer at the other end may rely on the room it has. Anything but a
+  // pipe fails to say what it holds, and is left alone.
+  const int held = ::fcntl(static_cast<int>(handle_), F_GETPIPE_SZ);
   if (held >= 0 && static_cast<std::size_t>(held) < read_size) {
-    ::fcntl(descriptor, F_SETPIPE_SZ, static_cast<int>(read_size));
+    ::fcntl(static_cast<int>(handle_), F_SETPIPE_SZ, static_cast<int>(read_size));
   }
 #else
   static_cast<void>(read_size);  // the system sizes its pipes itself
