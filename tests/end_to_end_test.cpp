@@ -1056,11 +1056,12 @@ std::uint64_t expected_read_size() {
       level2 = std::strtoull(read_file(folder + "size").c_str(), nullptr, 10) * 1024;  // "1024K"
     }
   }
+  constexpr std::uint64_t KIB = 1024;
   if (level2 == 0) {
-    return 64 * 1024;
+    return 64 * KIB;
   }
-  std::uint64_t size = 32 * 1024;
-  while (size * 2 <= std::min<std::uint64_t>(level2 / 8, 256 * 1024)) {
+  std::uint64_t size = 32 * KIB;
+  while (size * 2 <= std::min(level2 / 8, 256 * KIB)) {
     size *= 2;
   }
   return size;

@@ -311,7 +311,7 @@ TEST(ProcessorCache, Level2FromTheCLibraryThenFromSysfsOrNone) {
     std::optional<std::size_t> expected;
   };
   const Case cases[] = {
-      {"the C library's figure comes first", 512 * 1024, usual.path(), 512 * 1024},
+      {"the C library's figure comes first", 512L * 1024, usual.path(), 512 * 1024},
       {"without it, sysfs's level 2 cache", 0, usual.path(), 1024 * 1024},
       {"a failed sysconf is no figure", -1, usual.path(), 1024 * 1024},
       {"a level 2 instruction cache is passed over for the data cache", 0, split.path(),
