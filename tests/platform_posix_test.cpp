@@ -302,6 +302,7 @@ TEST(ProcessorCache, Level2FromTheCLibraryThenFromSysfsOrNone) {
   const CacheFolder split(
       {{"1", "Data", "32K"}, {"2", "Instruction", "256K"}, {"2", "Data", "2M"}});
   const CacheFolder unreadable_size({{"1", "Data", "32K"}, {"2", "Unified", "big"}});
+  const CacheFolder beyond_any_cache({{"2", "Unified", "2048M"}});
   const CacheFolder no_level2({{"1", "Data", "32K"}, {"3", "Unified", "8192K"}});
   const std::string missing = ::testing::TempDir() + "korvastel-no-such-cache-folder";
   struct Case {
@@ -317,6 +318,8 @@ TEST(ProcessorCache, Level2FromTheCLibraryThenFromSysfsOrNone) {
       {"a level 2 instruction cache is passed over for the data cache", 0, split.path(),
        2 * 1024 * 1024},
       {"a size sysfs gives in no known form is none", 0, unreadable_size.path(), std::nullopt},
+      {"a size beyond any cache's is none, not a wrapped number", 0, beyond_any_cache.path(),
+       std::nullopt},
       {"no level 2 cache listed", 0, no_level2.path(), std::nullopt},
       {"neither source says: none", 0, missing, std::nullopt},
   };

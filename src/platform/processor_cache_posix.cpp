@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -22,30 +23,28 @@ std::string first_word(const std::string& path) {
 }
 
 // Bytes from sysfs's size text: decimal digits with a unit of K, M or G ("1024K"), or none for a
-// text that is not one.
+// text that is not one or a size beyond any cache's.
 std::optional<std::size_t> size_from_text(const std::string& text) {
-  std::size_t value = 0;
+  // Far beyond any cache, and within a 32-bit size, so that nothing below can overflow.
+  constexpr std::uint64_t LARGEST = std::uint64_t{1} << 30;
+  std::uint64_t value = 0;
   std::size_t at = 0;
-  constexpr std::size_t LARGEST = std::size_t{1} << 40;  // far beyond any cache, so no overflow
   for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0; ++at) {
-    value = value * 10 + static_cast<std::size_t>(text[at] - '0');
+    value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
     if (value > LARGEST) {
       return std::nullopt;
     }
   }
-  if (at == 0) {
-    return std::nullopt;
-  }
   const std::string unit = text.substr(at);
-  const std::size_t scale = unit.empty()  ? 1
-                            : unit == "K" ? std::size_t{1} << 10
-                            : unit == "M" ? std::size_t{1} << 20
-                            : unit == "G" ? std::size_t{1} << 30
-                                          : 0;
-  if (scale == 0 || value == 0) {
+  const std::uint64_t scale = unit.empty()  ? 1
+                              : unit == "K" ? std::uint64_t{1} << 10
+                              : unit == "M" ? std::uint64_t{1} << 20
+                              : unit == "G" ? std::uint64_t{1} << 30
+                                            : 0;
+  if (at == 0 || value == 0 || scale == 0 || value * scale > LARGEST) {
     return std::nullopt;
   }
-  return value * scale;
+  return static_cast<std::size_t>(value * scale);
 }
 
 }  // namespace
