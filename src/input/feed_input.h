@@ -8,10 +8,10 @@
 
 namespace korvastel {
 
-// Reads `source` to its end through one fixed buffer, feeding `hasher` after every read, so
-// memory stays the same whatever the input's size. Raises FatalFailure for a failed read, and
-// leaves closing the source to its owner. Adds the bytes of each read to `bytes_read`, when
-// given, for a display of progress on another thread.
+// Reads `source` to its end through one fixed buffer of the read size (input/read_size.h), feeding
+// `hasher` after every read, so memory stays the same whatever the input's size. Raises
+// FatalFailure for a failed read, and leaves closing the source to its owner. Adds the bytes of
+// each read to `bytes_read`, when given, for a display of progress on another thread.
 void feed_input(platform::InputSource& source, KorvastelHasher& hasher,
                 std::atomic<std::uint64_t>* bytes_read = nullptr);
 
