@@ -24,6 +24,7 @@ namespace {
 struct Line {
   std::string name;
   std::string text;  // line feed included
+  std::size_t order = 0;
 };
 
 // The folders the listed names are in, each once, in the order first named.
@@ -118,8 +119,14 @@ int update_list(const Options& options) {
         }
       });
 
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const Line& a, const Line& b) { return a.name < b.name; });
+  // By name; lines of one name keep their order (std::sort over the order too: the library's
+  // stable_sort frees its buffer in a way AddressSanitizer takes for a mismatch).
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lines[i].order = i;
+  }
+  std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    return a.name != b.name ? a.name < b.name : a.order < b.order;
+  });
   ListWriter writer(list_path);
   writer.write(LIST_OPENING);
   for (const Line& line : lines) {
