@@ -22,14 +22,14 @@ cmp "$scratch/first/first.msi" "$scratch/second/second.msi" ||
 msi=$scratch/first/first.msi
 echo "two builds of the installer, a day apart: the same $(stat -c %s "$msi") bytes"
 
-table() { msiinfo export "$msi" "$1" | tail -n +4; }
-summary=$(msiinfo suminfo "$msi")
+table() { msiinfo export "$msi" "$1" | tr -d '\r' | tail -n +4; }
+summary=$(TZ=UTC msiinfo suminfo "$msi")
 # The package code (the summary's revision number) is a version 5 UUID of the release's, not a
 # random one; the times are the release's.
 grep -Eq '^Revision number \(UUID\): \{[0-9A-F]{8}-[0-9A-F]{4}-5[0-9A-F]{3}-' <<<"$summary" ||
   fail "the package code is not the release's own (a version 5 UUID): $summary"
 epoch=${SOURCE_DATE_EPOCH:-$(. "$(dirname "$0")/../../.ci/lib.sh" && release_epoch)}
-release_time=$(date -u -d "@$epoch" '+%Y/%m/%d %H:%M:%S')
+release_time=$(LC_ALL=C date -u -d "@$epoch" '+%a %b %e %T %Y')
 for field in 'Created' 'Last saved'; do
   grep -q "^$field: $release_time" <<<"$summary" || fail "the summary's '$field' time is not the release's ($release_time): $summary"
 done
@@ -50,8 +50,11 @@ icon=$(awk -F'\t' '$1 == "ARPPRODUCTICON" { print $2 }' <<<"$properties")
 [[ -n $icon ]] && table Icon | grep -q "^$icon	" || fail "no icon for the installed programs' list (ARPPRODUCTICON, Icon table)"
 size=$(awk -F'\t' '$1 == "ARPSIZE" { print $2 }' <<<"$properties")
 ((size > 0)) 2>/dev/null || fail "no size for the installed programs' list (ARPSIZE): '$size'"
-table CustomAction | grep -q '^[^	]*	51	ARPINSTALLLOCATION	\[INSTALLDIR\]' ||
+# A type 51 action (its low six bits: a property set from a formatted text), run in the sequence.
+location_action=$(table CustomAction |
+  awk -F'\t' '$2 % 64 == 51 && $3 == "ARPINSTALLLOCATION" && $4 == "[INSTALLDIR]" { print $1 }')
+[[ -n $location_action ]] ||
   fail "the install location is not given to the installed programs' list (ARPINSTALLLOCATION)"
-table InstallExecuteSequence | grep -q "^$(table CustomAction | awk -F'\t' '$3 == "ARPINSTALLLOCATION" { print $1 }')	" ||
-  fail "the action that sets ARPINSTALLLOCATION is not run"
+table InstallExecuteSequence | grep -q "^$location_action	" ||
+  fail "the action that sets ARPINSTALLLOCATION, $location_action, is not run"
 echo "Add/Remove Programs: icon $icon, $size KiB, the install location"

@@ -98,7 +98,7 @@ echo "the user's own" >"$(unix_folder "$user_folder")/notes.txt"
 echo "== an older version, 0.0.1, made from the same files with its own guide"
 mkdir "$scratch/old"
 (cd "$scratch/old" && unzip -q "$zip" && sed -i '1s/.*/an older release\r/' ./*/README.txt && zip -qr ../old.zip .)
-sh "$make_msi" "$wxs" "$scratch/old.zip" 0.0.1 6A1E0F2C-1D7B-4C3E-9D55-0B8E5A4C7F01 "$scratch/old.msi"
+sh "$make_msi" "$wxs" "$scratch/old.zip" 0.0.1 6A1E0F2C-1D7B-4C3E-9D55-0B8E5A4C7F01 "$scratch/old.msi" 1600000000
 old_msi=$(windows_path "$scratch/old.msi")
 new_msi=$(windows_path "$msi")
 
