@@ -47,7 +47,9 @@ echo "File table: both programs at version $version.0"
 
 properties=$(table Property)
 icon=$(awk -F'\t' '$1 == "ARPPRODUCTICON" { print $2 }' <<<"$properties")
-[[ -n $icon ]] && table Icon | grep -q "^$icon	" || fail "no icon for the installed programs' list (ARPPRODUCTICON, Icon table)"
+if [[ -z $icon ]] || ! table Icon | grep -q "^$icon	"; then
+  fail "no icon for the installed programs' list (ARPPRODUCTICON, Icon table)"
+fi
 size=$(awk -F'\t' '$1 == "ARPSIZE" { print $2 }' <<<"$properties")
 ((size > 0)) 2>/dev/null || fail "no size for the installed programs' list (ARPSIZE): '$size'"
 # A type 51 action (its low six bits: a property set from a formatted text), run in the sequence.
