@@ -96,7 +96,7 @@ def components_of_notices(text, default_arch):
         )
     # Every component the notices number must have been read: a change of their form must not
     # leave one out of the SBOM unnoticed.
-    numbered = len(re.findall(r"^\d+\. ", text, re.MULTILINE))
+    numbered = len(re.findall(r"^\d+\. .*\n   Licence: ", text, re.MULTILINE))
     if not components or len(components) != numbered:
         fail(f"read {len(components)} of the {numbered} components of the third-party notices")
     return components

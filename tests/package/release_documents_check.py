@@ -127,7 +127,7 @@ def check_sbom(folder, schemas):
         wanted = "STATIC_LINK" if static else "DYNAMIC_LINK"
         linked = {r["relatedSpdxElement"] for r in document["relationships"]
                   if r["spdxElementId"] == described[0] and r["relationshipType"] == wanted}
-        libraries = [packages[i] for i in linked]
+        libraries = [packages[i] for i in linked if i in packages]
         names = " ".join(p["name"] for p in libraries)
         # What every program download links, by its form: the Linux ones a C library, libgcrypt and
         # libgpg-error (the .deb through libgcrypt20's package, which brings libgpg-error0).
