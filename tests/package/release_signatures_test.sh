@@ -3,7 +3,8 @@
 # byte: the Authenticode signatures of the .msi and of both programs in the .zip (osslsigncode
 # verify, trusting CA_FILE alone, and refused under another authority), SHA256SUMS's OpenPGP and
 # SSH signatures and the source tarball's (with the keys the release publishes for its page, in a
-# fresh keyring), and sha256sum -c, over the whole release and over one download alone.
+# fresh keyring), and sha256sum -c, over the whole release and over one download alone; last the
+# user's guide's own commands of "Verify a download", as its text gives them.
 # Usage: release_signatures_test.sh RELEASE_FOLDER CA_FILE
 set -euo pipefail
 . "$(dirname "$0")/../test-helpers.sh"
@@ -92,3 +93,21 @@ cp "$(flipped "${msi[0]}")" "$scratch/one/$(basename "${msi[0]}")"
 (cd "$scratch/one" && sha256sum -c --ignore-missing SHA256SUMS >/dev/null 2>&1) &&
   fail "sha256sum -c --ignore-missing accepts a changed download"
 echo "SHA256SUMS: $(wc -l <<<"$listed") downloads, all OK; a changed one refused"
+
+# The guide's own commands, as its section "Verify a download" gives them (the .tar.gz's copy),
+# run where a user has SHA256SUMS, its signatures, the published keys and one download.
+. "$(dirname "$0")/../docs/guide_recipe.sh"
+x86_64=("$release"/korvastel-hash-*-Linux-x86_64.tar.gz)
+guide=$scratch/user-guide.txt
+tar -xzOf "${x86_64[0]}" --wildcards '*/share/doc/korvastel-hash/user-guide.txt' >"$guide" ||
+  fail "no user's guide in ${x86_64[0]}"
+commands=$(guide_recipe "$guide" "6. Verify a download")
+mkdir "$scratch/user"
+cp "$release"/SHA256SUMS* "$release/page/signing-key.asc" "$release/page/allowed_signers" "${msi[0]}" "$scratch/user/"
+echo "the guide's commands:"
+(cd "$scratch/user" && GNUPGHOME=$scratch/user-gnupg && mkdir -m 700 "$GNUPGHOME" && export GNUPGHOME &&
+  bash -euo pipefail -c "$commands") || fail "the guide's commands to verify a download fail"
+cp "$(flipped "${msi[0]}")" "$scratch/user/$(basename "${msi[0]}")"
+(cd "$scratch/user" && GNUPGHOME=$scratch/user-gnupg && export GNUPGHOME &&
+  bash -euo pipefail -c "$commands") >/dev/null 2>&1 && fail "the guide's commands pass a changed download"
+echo "the guide's commands refuse a changed download"
