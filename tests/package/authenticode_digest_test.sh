@@ -25,7 +25,7 @@ digest() {
   current=$(sed -n 's/^Current message digest *: *//p' <<<"$output")
   calculated=$(sed -n 's/^Calculated message digest *: *//p' <<<"$output")
   [[ -n $current && $current == "$calculated" ]] || fail "$1: its signature's digest is not the file's: $output"
-  printf '%s\n' "$current"
+  printf '%s\n' "${current// /}"
 }
 
 shopt -s nullglob
