@@ -22,7 +22,9 @@ cmp "$scratch/first/first.msi" "$scratch/second/second.msi" ||
 msi=$scratch/first/first.msi
 echo "two builds of the installer, a day apart: the same $(stat -c %s "$msi") bytes"
 
-table() { msiinfo export "$msi" "$1" | tr -d '\r' | tail -n +4; }
+# msiinfo writes a table's binary columns (the Icon table's) into a folder of the table's name in
+# the current one: the scratch folder here.
+table() { (cd "$scratch" && msiinfo export "$msi" "$1") | tr -d '\r' | tail -n +4; }
 summary=$(TZ=UTC msiinfo suminfo "$msi")
 # The package code (the summary's revision number) is a version 5 UUID of the release's, not a
 # random one; the times are the release's.
