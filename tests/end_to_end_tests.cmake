@@ -12,7 +12,14 @@ find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 add_executable(end_to_end_tests end_to_end_test.cpp trace_test.cpp list_test.cpp tool_runner.cpp
                                 tool_runner_test.cpp pipe_waits.cpp between_reads.cpp
                                 reference_sha1.cpp)
+# The list program's cases, a file a feature.
+target_sources(end_to_end_tests PRIVATE list_check_test.cpp list_match_test.cpp list_cue_test.cpp
+                                        list_update_test.cpp list_options_test.cpp
+                                        list_across_systems_test.cpp)
 target_link_libraries(end_to_end_tests PRIVATE GTest::gtest_main OpenSSL::Crypto)
+# --version names the release that CHANGELOG names.
+target_compile_definitions(end_to_end_tests PRIVATE
+                           KORVASTEL_RELEASE_VERSION="${PROJECT_VERSION}")
 # This build's programs, built with a fixed read size (KORVASTEL_READ_BUFFER_KIB), read in pieces of
 # that size; other programs (the .exe's suite, an installed tool) are tested for the chosen size.
 set(tested_fixed_read_kib 0)
@@ -49,6 +56,12 @@ if(KORVASTEL_WINDOWS_EXE)
     KORVASTEL_HASH_WINDOWS
     KORVASTEL_WINE_PREFIX="${KORVASTEL_WINE_PREFIX}")
   korvastel_set_tool_launcher(${KORVASTEL_WINE64})
+  # A list made by one system's program checked by the other's: the Linux one from the release
+  # build, when there is one.
+  set(KORVASTEL_LINUX_LIST_TOOL ${PROJECT_SOURCE_DIR}/build/release/korvastel-hash-list CACHE FILEPATH
+      "The Linux korvastel-hash-list that checks the Windows program's lists, and makes lists for it")
+  target_compile_definitions(end_to_end_tests PRIVATE
+                             KORVASTEL_LINUX_LIST_TOOL="${KORVASTEL_LINUX_LIST_TOOL}")
   gtest_discover_tests(end_to_end_tests PROPERTIES LABELS end_to_end FIXTURES_REQUIRED wine_prefix)
   korvastel_label_slow_end_to_end_tests()
 else()

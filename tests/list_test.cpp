@@ -20,38 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "reference_sha1.h"
+#include "list_fixtures.h"
 #include "tool_runner.h"
 
 namespace korvastel::testing {
 namespace {
 
-const std::string OPENING =
-    "# korvastel-hash-list: <digest>  <start>  <name>, closed by the count of images\n";
+const std::string& OPENING = LIST_OPENING_LINE;
 const char SEPARATOR = TOOL_IS_WINDOWS ? '\\' : '/';
-
-// Image `number`: `number % 3` zero samples, then a non-zero sample of its own. Its list line
-// for `name`, line feed included, is worked out with another library's SHA-1.
-std::string image_bytes(unsigned number) {
-  const std::string sample{static_cast<char>(1 + number % 200), static_cast<char>(number / 200),
-                           '\0', '\x5a'};
-  return std::string(std::size_t{4} * (number % 3), '\0') + sample;
-}
-std::string image_line(unsigned number, const std::string& name) {
-  const std::string bytes = image_bytes(number);
-  return sha1_hex(bytes.substr(std::size_t{4} * (number % 3))) + "  +" +
-         std::to_string(number % 3) + "  " + name + "\n";
-}
-
-std::string closing(std::size_t images) {
-  return "# end of list: " + std::to_string(images) + (images == 1 ? " image\n" : " images\n");
-}
-
-Outcome run_list(std::vector<std::string> arguments, const std::string& working_directory = {}) {
-  return run_tool({.arguments = std::move(arguments),
-                   .tool = built_list_tool_path(),
-                   .working_directory = working_directory});
-}
 
 // The names the users had trouble with: each is a file in one folder, hashed, listed and
 // checked by name, never expanded.
@@ -86,7 +62,7 @@ TEST(List, HostileNamesAreListedAndCheckedAsTheyAre) {
       continue;
     }
     scratch.write_file("dumps/" + hostile.name, image_bytes(number));
-    lines.push_back(image_line(number, "dumps" + std::string(1, SEPARATOR) + hostile.name));
+    lines.push_back(image_line(number, "dumps/" + hostile.name));
   }
   std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
     return a.substr(a.find("  ", 42)) < b.substr(b.find("  ", 42));
@@ -205,8 +181,9 @@ TEST(List, CheckReadsEveryLineAsDataAndGoesOnPastBadOnes) {
            summary_lead + "1 image: 1 OK, 0 DIFFERS, 0 MISSING, 0 FAILED; 4 malformed lines\n"},
       {"exactly one image differs", one + two_changed, 1, "one.img: OK\ntwo.img: DIFFERS\n",
        summary_lead + "2 images: 1 OK, 1 DIFFERS, 0 MISSING, 0 FAILED\n"},
-      {"the same digest at another start", one.substr(0, 42) + "+9" + one.substr(44), 1,
-       "one.img: DIFFERS\n", summary_lead + "1 image: 0 OK, 1 DIFFERS, 0 MISSING, 0 FAILED\n"},
+      {"the same digest at another start: the same data after another lead-in",
+       one.substr(0, 42) + "+9" + one.substr(44), 0, "one.img: OK, start +1 (listed +9)\n",
+       summary_lead + "1 image: 1 OK, 0 DIFFERS, 0 MISSING, 0 FAILED\n"},
       {"a list cut short: the opening without the closing count", OPENING + one + two, 1,
        "one.img: OK\ntwo.img: OK\n",
        "korvastel-hash-list: test.list: the list is cut short: its closing count of images is "
@@ -263,7 +240,7 @@ TEST(List, RelativeNamesOfAMadeListResolveAgainstItsOwnFolder) {
   const Outcome checked =
       run_list({"check", "moved" + std::string(1, SEPARATOR) + "dumps.list"}, scratch.path());
   EXPECT_EQ(checked.exit_status, 0) << checked.standard_error;
-  EXPECT_EQ(checked.standard_output, "dumps" + std::string(1, SEPARATOR) + "a.img: OK\n");
+  EXPECT_EQ(checked.standard_output, "dumps/a.img: OK\n");
 }
 
 TEST(List, MissingOnlyWhenTheNameDoesNotExist) {
@@ -370,8 +347,7 @@ TEST(List, TheSameListFromOneWorkerAndFromMany) {
     const std::size_t padding = number % 7 == 0 ? std::size_t{3} << 20 : 0;
     scratch.write_file(name, image_bytes(number) + std::string(padding, '\0'));
     std::string shown = name;
-    std::replace(shown.begin(), shown.end(), '/', SEPARATOR);
-    shown.insert(0, {'.', SEPARATOR});
+    shown.insert(0, "./");
     lines.push_back(image_line(number, shown));
   }
   std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
@@ -410,18 +386,7 @@ TEST(List, AnInterruptedMakeLeavesAListThatDoesNotCheckAsComplete) {
     if (::chdir(scratch.path().c_str()) != 0) {
       ::_exit(127);
     }
-    // Through the program that runs the tool when this machine cannot (an emulator), as every
-    // other case runs it.
-    std::vector<std::string> words{KORVASTEL_TOOL_LAUNCHER};
-    words.insert(words.end(), {built_list_tool_path(), "make", "--jobs", "1", "dumps"});
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) {
-      argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    become_list_tool({"make", "--jobs", "1", "dumps"});
   }
   // Interrupted once its first image line is out.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -466,10 +431,10 @@ TEST(List, LinksToFoldersAreNotWalkedIntoLoops) {
 TEST(List, MakeTakesTheImagesItsFilterNamesAndNamesWhatItCannotList) {
   ScratchFolder scratch;
   ASSERT_EQ(::mkdir((scratch.path() + "/dumps").c_str(), 0755), 0);
-  const std::string dumps = "dumps" + std::string(1, SEPARATOR);
+  const std::string dumps = "dumps/";
   scratch.write_file("dumps/disc.ISO", image_bytes(1));
   scratch.write_file("dumps/track.bin", image_bytes(2));
-  scratch.write_file("dumps/disc.cue", image_bytes(3));
+  scratch.write_file("dumps/disc.gdi", image_bytes(3));
   scratch.write_file("dumps/notes.txt", "not an image");
   scratch.write_file("dumps/short.img", "abc");
   if (!TOOL_IS_WINDOWS) {
@@ -486,9 +451,9 @@ TEST(List, MakeTakesTheImagesItsFilterNamesAndNamesWhatItCannotList) {
                                           "line break) is left out: dumps/two\nlines.img\n") +
                 dumps + "short.img: FAILED: the input length is not a multiple of 4: 0 != 3\n");
 
-  const Outcome chosen = run_list({"make", "--name", "*.CUE", "dumps"}, scratch.path());
+  const Outcome chosen = run_list({"make", "--name", "*.GDI", "dumps"}, scratch.path());
   EXPECT_EQ(chosen.exit_status, 0) << chosen.standard_error;
-  EXPECT_EQ(chosen.standard_output, OPENING + image_line(3, dumps + "disc.cue") + closing(1));
+  EXPECT_EQ(chosen.standard_output, OPENING + image_line(3, dumps + "disc.gdi") + closing(1));
 }
 
 TEST(List, WildcardsAreExpandedByTheProgramOnWindowsAndByTheShellElsewhere) {
@@ -502,8 +467,8 @@ TEST(List, WildcardsAreExpandedByTheProgramOnWindowsAndByTheShellElsewhere) {
   const Outcome none = run_list({"make", dumps + "z*"}, scratch.path());
   if (TOOL_IS_WINDOWS) {
     EXPECT_EQ(some.exit_status, 0) << some.standard_error;
-    EXPECT_EQ(some.standard_output, OPENING + image_line(1, dumps + "a1.img") +
-                                        image_line(2, dumps + "a2.img") + closing(2));
+    EXPECT_EQ(some.standard_output,
+              OPENING + image_line(1, "dumps/a1.img") + image_line(2, "dumps/a2.img") + closing(2));
     EXPECT_EQ(none.standard_error, dumps + "z*: FAILED: no file matches the wildcards\n" +
                                        "korvastel-hash-list: no image to list: no file named, "
                                        "none found in the folders named\n");
@@ -520,15 +485,20 @@ TEST(List, WrongUseEndsWithStatus2) {
   ScratchFolder scratch;
   ASSERT_EQ(::mkdir((scratch.path() + "/folder").c_str(), 0755), 0);
   const std::string usage =
-      "usage: korvastel-hash-list make [--jobs N] [--name PATTERN]... [--] PATH... > LIST\n"
-      "       korvastel-hash-list check [--jobs N] [--] LIST...\n";
+      "usage: korvastel-hash-list make [OPTION]... [--] PATH...\n"
+      "       korvastel-hash-list check [OPTION]... [--] LIST...\n"
+      "       korvastel-hash-list match [OPTION]... [--] LIST PATH...\n"
+      "       korvastel-hash-list update [OPTION]... [--] LIST [PATH]...\n"
+      "       korvastel-hash-list --help | --version\n"
+      "Try korvastel-hash-list --help.\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
   };
   const Case cases[] = {
-      {{}, "korvastel-hash-list: make or check?\n" + usage},
-      {{"list", "x"}, "korvastel-hash-list: unknown command list: make or check?\n" + usage},
+      {{}, "korvastel-hash-list: make, check, match or update?\n" + usage},
+      {{"list", "x"},
+       "korvastel-hash-list: unknown command list: make, check, match or update?\n" + usage},
       {{"make"}, "korvastel-hash-list: make needs a file or folder\n" + usage},
       {{"check"}, "korvastel-hash-list: check needs a list\n" + usage},
       {{"make", "-r", "x"}, "korvastel-hash-list: unknown option -r\n" + usage},

@@ -391,6 +391,9 @@ Outcome run_tool(const Invocation& invocation) {
 
   // The program that runs the tool when this machine cannot (Wine, or an emulator), then the tool.
   std::vector<std::string> words{KORVASTEL_TOOL_LAUNCHER};
+  if (invocation.native) {
+    words.clear();
+  }
   words.push_back(invocation.tool.empty() ? built_tool_path() : invocation.tool);
   words.insert(words.end(), invocation.arguments.begin(), invocation.arguments.end());
   std::vector<char*> argv;

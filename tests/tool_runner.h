@@ -67,6 +67,7 @@ struct Invocation {
   // other end would. The helper is ended with the run, whether or not the tool opened the FIFO.
   std::string fifo_to_feed;
   std::size_t datagram_size = 0;  // the message size of either socket
+  bool native = false;            // `tool` is a program of this system: no launcher in front
 };
 
 struct Outcome {

@@ -8,7 +8,8 @@
 
 namespace korvastel {
 
-void feed_input(platform::InputSource& source, KorvastelHasher& hasher) {
+void feed_input(platform::InputSource& source, KorvastelHasher& hasher,
+                std::atomic<std::uint64_t>* bytes_read) {
   // Large enough that the cost of a read call vanishes against the digest of its bytes, small
   // enough that the bytes are still in the cache when the digest reads them.
   const std::size_t size = source.takes_whole_messages() ? MESSAGE_READ_SIZE : chosen_read_size();
@@ -27,6 +28,9 @@ void feed_input(platform::InputSource& source, KorvastelHasher& hasher) {
       return;
     }
     hasher.feed(room.first(outcome.count));
+    if (bytes_read != nullptr) {
+      bytes_read->fetch_add(outcome.count, std::memory_order_relaxed);
+    }
   }
 }
 

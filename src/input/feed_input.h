@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "korvastel_hash/korvastel_hash.h"
 #include "platform/input_source.h"
 
@@ -7,7 +10,9 @@ namespace korvastel {
 
 // Reads `source` to its end through one fixed buffer of the read size (input/read_size.h), feeding
 // `hasher` after every read, so memory stays the same whatever the input's size. Raises
-// FatalFailure for a failed read, and leaves closing the source to its owner.
-void feed_input(platform::InputSource& source, KorvastelHasher& hasher);
+// FatalFailure for a failed read, and leaves closing the source to its owner. Adds the bytes of
+// each read to `bytes_read`, when given, for a display of progress on another thread.
+void feed_input(platform::InputSource& source, KorvastelHasher& hasher,
+                std::atomic<std::uint64_t>* bytes_read = nullptr);
 
 }  // namespace korvastel

@@ -4,16 +4,12 @@
 #include <vector>
 
 #include "base/hex_text.h"
-#include "base/system_error_text.h"
 #include "list/commands.h"
 #include "list/exit_status.h"
-#include "list/image_check.h"
-#include "list/image_names.h"
-#include "list/list_file.h"
-#include "list/list_file_text.h"
+#include "list/listed_images.h"
 #include "list/messages.h"
+#include "list/progress.h"
 #include "list/workers.h"
-#include "platform/file_names.h"
 #include "report/report_channel.h"
 
 namespace korvastel::list {
@@ -28,38 +24,23 @@ struct CheckCounts {
 };
 
 // Checks one list; returns its status.
-int check_list(const platform::NativeString& list_path, unsigned workers) {
-  const std::string shown_list = platform::shown_name(list_path);
-  const ListFileText read = read_list_file(list_path);
-  if (!read.text) {
-    tell("cannot read the list " + shown_list + ": " + read.failure);
+int check_list(const platform::NativeString& list_path, const Options& options) {
+  const std::optional<ListInUse> in_use = read_list_in_use(list_path, options.base);
+  if (!in_use) {
     return WRONG_USE;
   }
-  const ParsedList list = parse_list(*read.text);
-  for (const std::uint64_t line_number : list.malformed_lines) {
-    tell(shown_list + ":" + std::to_string(line_number) + ": not a line of a list");
-  }
-  const std::vector<ListedImage>& images = list.images;
-
-  // Names that are not rooted: in the list's own folder for a list made by this program, which
-  // so moves with its collection; in the current folder for one made by the earlier script, as
-  // that script looked them up.
-  const platform::NativeString base =
-      list.opened ? folder_part(list_path) : platform::NativeString();
+  const std::vector<ListedImage>& images = in_use->list.images;
   CheckCounts counts;
   ReportChannel& output = ReportChannel::instance();
+  Progress progress(options.progress, images.size(), options.workers,
+                    [&](std::size_t i) { return listed_size(*in_use, images[i]); });
   in_order_on_workers<HashedImage>(
-      images.size(), workers,
-      [&](std::size_t i) {
-        const std::optional<platform::NativeString> name = platform::native_name(images[i].name);
-        if (!name) {
-          return HashedImage{HashedImage::Outcome::failed,
-                             {},
-                             read_invalid_data_message("the name is not valid UTF-8")};
-        }
-        return hash_image(platform::is_rooted_path(*name) ? *name : joined_path(base, *name));
+      images.size(), options.workers,
+      [&](std::size_t i, unsigned worker) {
+        return hash_listed(*in_use, images[i], progress.counter(worker));
       },
       [&](std::size_t i, const HashedImage& image) {
+        progress.done_one();
         std::string verdict;
         switch (image.outcome) {
           case HashedImage::Outcome::missing:
@@ -71,42 +52,39 @@ int check_list(const platform::NativeString& list_path, unsigned workers) {
             ++counts.failed;
             break;
           case HashedImage::Outcome::hashed:
-            if (lowercase_hex(image.result.digest) == images[i].digest &&
-                image.result.first_sample == images[i].first_sample) {
-              verdict = "OK";
+            // The digest decides: the same data after another lead-in is the same image.
+            if (lowercase_hex(image.result.digest) == images[i].digest) {
               ++counts.ok;
+              if (options.quiet) {
+                progress.draw();
+                return;
+              }
+              verdict = "OK" + start_note(image.result, images[i]);
             } else {
               verdict = "DIFFERS";
               ++counts.differs;
             }
             break;
         }
-        output.print_line(images[i].name + ": " + verdict + "\n");
-      });
+        progress.above([&] { output.print_line(images[i].name + ": " + verdict + "\n"); });
+        progress.draw();
+      },
+      [&] { progress.draw(); });
+  progress.clear();
 
-  bool whole = true;
-  if (images.empty()) {
-    tell(shown_list + ": the list holds no image: nothing was checked");
-    whole = false;
-  } else if (list.opened && !list.closed_with) {
-    tell(shown_list + ": the list is cut short: its closing count of images is missing");
-    whole = false;
-  } else if (list.closed_with && *list.closed_with != images.size()) {
-    tell(shown_list + ": the list closes with a count of " +
-         plural(*list.closed_with, "image", "images") + " but holds " +
-         std::to_string(images.size()));
-    whole = false;
-  }
-  std::string summary = shown_list + ": " + plural(images.size(), "image", "images") + ": " +
+  const bool whole = tell_whether_whole(*in_use);
+  std::string summary = in_use->shown + ": " + plural(images.size(), "image", "images") + ": " +
                         std::to_string(counts.ok) + " OK, " + std::to_string(counts.differs) +
                         " DIFFERS, " + std::to_string(counts.missing) + " MISSING, " +
                         std::to_string(counts.failed) + " FAILED";
-  if (!list.malformed_lines.empty()) {
-    summary += "; " + plural(list.malformed_lines.size(), "malformed line", "malformed lines");
+  if (!in_use->list.malformed_lines.empty()) {
+    summary +=
+        "; " + plural(in_use->list.malformed_lines.size(), "malformed line", "malformed lines");
   }
   tell(summary);
-  return whole && counts.ok == images.size() && list.malformed_lines.empty() ? ALL_WELL
-                                                                             : SOME_IMAGE_NOT_WELL;
+  return whole && counts.ok == images.size() && in_use->list.malformed_lines.empty()
+             ? ALL_WELL
+             : SOME_IMAGE_NOT_WELL;
 }
 
 }  // namespace
@@ -114,7 +92,7 @@ int check_list(const platform::NativeString& list_path, unsigned workers) {
 int check_lists(const Options& options) {
   int status = ALL_WELL;
   for (const platform::NativeString& list : options.operands) {
-    status = std::max(status, check_list(list, options.workers));
+    status = std::max(status, check_list(list, options));
   }
   return status;
 }

@@ -5,10 +5,16 @@
 
 namespace korvastel::list {
 
-// Lists the images found under the operands on standard output.
+// Lists the images found under the operands, on standard output or in the file of --output.
 int make_list(const Options& options);
 
 // Checks the images of each list named by the operands.
 int check_lists(const Options& options);
+
+// Looks the images found under the operands after the first up among the first's, by digest.
+int match_images(const Options& options);
+
+// Adds to the list named first the images found under the rest that it does not list yet.
+int update_list(const Options& options);
 
 }  // namespace korvastel::list

@@ -9,7 +9,7 @@
 
 namespace korvastel::list {
 
-HashedImage hash_image(const platform::NativeString& path) {
+HashedImage hash_image(const platform::NativeString& path, std::atomic<std::uint64_t>* bytes_read) {
   using NotOpened = platform::InputSource::NotOpened;
   auto opened = platform::InputSource::open_image(path);
   if (const auto* refused = std::get_if<NotOpened>(&opened)) {
@@ -24,7 +24,7 @@ HashedImage hash_image(const platform::NativeString& path) {
   }
   try {
     KorvastelHasher hasher;
-    feed_input(std::get<platform::InputSource>(opened), hasher);
+    feed_input(std::get<platform::InputSource>(opened), hasher, bytes_read);
     return {HashedImage::Outcome::hashed, std::move(hasher).finish(), {}};
   } catch (const FatalFailure& failure) {
     return {HashedImage::Outcome::failed, {}, failure.message()};

@@ -1,6 +1,8 @@
 // One image hashed in-process, as the tool would hash it, or why it was not.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "korvastel_hash/korvastel_hash.h"
@@ -21,6 +23,8 @@ struct HashedImage {
 
 // Opens `path` (only a regular file or a block device), reads it through the tool's read loop
 // and hashes it. Safe to call from several threads at once, once start_sha1() has run.
-HashedImage hash_image(const platform::NativeString& path);
+// Each read's bytes are added to `bytes_read`, when given.
+HashedImage hash_image(const platform::NativeString& path,
+                       std::atomic<std::uint64_t>* bytes_read = nullptr);
 
 }  // namespace korvastel::list

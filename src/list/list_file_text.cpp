@@ -1,32 +1,38 @@
 #include "list/list_file_text.h"
 
 #include <cstddef>
+#include <limits>
 #include <variant>
-#include <vector>
 
 #include "base/system_error_text.h"
+#include "list/text_file.h"
+#include "platform/file_facts.h"
 #include "platform/input_source.h"
 
 namespace korvastel::list {
 
+namespace {
+
+ListFileText read_from(platform::InputSource& source, bool streamed) {
+  auto text = read_text(source, std::numeric_limits<std::size_t>::max());
+  if (text.index() == 1) {
+    return {std::nullopt, std::get<1>(text), streamed};
+  }
+  return {std::move(std::get<0>(text)), {}, streamed};
+}
+
+}  // namespace
+
 ListFileText read_list_file(const platform::NativeString& path) {
+  if (path == platform::NativeString(1, '-')) {
+    platform::InputSource source = platform::InputSource::standard_input();
+    return read_from(source, true);
+  }
   auto opened = platform::InputSource::open_file(path);
   if (const auto* error = std::get_if<platform::ErrorCode>(&opened)) {
-    return {std::nullopt, read_error_message(*error)};
+    return {std::nullopt, read_error_message(*error), false};
   }
-  platform::InputSource& source = std::get<platform::InputSource>(opened);
-  std::string text;
-  std::vector<std::byte> room(std::size_t{64} * 1024);
-  for (;;) {
-    const platform::InputSource::ReadOutcome outcome = source.read(room);
-    if (outcome.error != 0) {
-      return {std::nullopt, read_error_message(outcome.error)};
-    }
-    if (outcome.count == 0) {
-      return {std::move(text), {}};
-    }
-    text.append(reinterpret_cast<const char*>(room.data()), outcome.count);
-  }
+  return read_from(std::get<platform::InputSource>(opened), platform::names_a_stream(path));
 }
 
 }  // namespace korvastel::list

@@ -1,44 +1,37 @@
 #include "list/list_run.h"
 
-#include <string_view>
-
 #include "base/fatal_failure.h"
 #include "korvastel_hash/sha1.h"
 #include "list/commands.h"
 #include "list/messages.h"
 #include "list/options.h"
-#include "platform/file_names.h"
+#include "platform/standard_streams.h"
 #include "report/report_channel.h"
 
 namespace korvastel::list {
 
-namespace {
-
-bool is_word(const platform::NativeString& argument, std::string_view word) {
-  return argument == platform::NativeString(word.begin(), word.end());
-}
-
-}  // namespace
-
 int run_list(const std::vector<platform::NativeString>& arguments) {
-  if (arguments.size() < 2) {
-    return wrong_use("make or check?");
-  }
-  const bool make = is_word(arguments[1], "make");
-  if (!make && !is_word(arguments[1], "check")) {
-    return wrong_use("unknown command " + platform::shown_name(arguments[1]) + ": make or check?");
-  }
-  Options options;
-  if (const std::optional<std::string> wrong = parse_options(arguments, make, options)) {
-    return wrong_use(*wrong);
-  }
-  if (options.operands.empty()) {
-    return wrong_use(make ? "make needs a file or folder" : "check needs a list");
-  }
+  const CommandLine line = parse_command_line(arguments);
   try {
+    switch (line.asks) {
+      case CommandLine::Asks::wrong_use: return wrong_use(line.why);
+      case CommandLine::Asks::help:
+        ReportChannel::instance().print_line(help_text());
+        return ALL_WELL;
+      case CommandLine::Asks::version:
+        ReportChannel::instance().print_line(version_line());
+        return ALL_WELL;
+      case CommandLine::Asks::run: break;
+    }
     // Before the workers: the library sets itself up once, on one thread.
     start_sha1();
-    return make ? make_list(options) : check_lists(options);
+    switch (line.options.command) {
+      case Command::make: return make_list(line.options);
+      case Command::check: return check_lists(line.options);
+      case Command::match: return match_images(line.options);
+      case Command::update: return update_list(line.options);
+    }
+    return WRONG_USE;
   } catch (const FatalFailure& failure) {
     tell(failure.message());
     ReportChannel::instance().flush_at_exit();

@@ -6,30 +6,25 @@
 
 namespace korvastel::platform {
 
-namespace {
-
-// The absolute form of `path`, resolved against the current folder, or the resolution's error.
-std::variant<std::wstring, ErrorCode> absolute_path(const std::wstring& path) {
-  std::wstring full_path;
+std::variant<std::wstring, ErrorCode> full_path(const std::wstring& path) {
+  std::wstring resolved_path;
   DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);  // terminator included
   for (;;) {
     if (size == 0) {
       return static_cast<ErrorCode>(GetLastError());
     }
-    full_path.assign(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, full_path.data(), nullptr);
+    resolved_path.assign(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, resolved_path.data(), nullptr);
     if (length == 0) {
       return static_cast<ErrorCode>(GetLastError());
     }
     if (length < size) {
-      full_path.resize(length);
-      return full_path;
+      resolved_path.resize(length);
+      return resolved_path;
     }
     size = length;  // the current folder changed in between and the answer grew
   }
 }
-
-}  // namespace
 
 std::variant<std::wstring, ErrorCode> system_path(const std::wstring& path) {
   // The system resolves an empty path to nothing without saying why; opening it gives the
@@ -37,7 +32,7 @@ std::variant<std::wstring, ErrorCode> system_path(const std::wstring& path) {
   if (path.empty() || is_verbatim_path(path)) {
     return path;
   }
-  auto resolved = absolute_path(path);
+  auto resolved = full_path(path);
   if (const auto* error = std::get_if<ErrorCode>(&resolved)) {
     return *error;
   }

@@ -13,4 +13,8 @@ namespace korvastel::platform {
 // are. Fails with the error of the path's resolution.
 std::variant<std::wstring, ErrorCode> system_path(const std::wstring& path);
 
+// `path` made absolute against the current folder, as the system resolves it, without the
+// prefix; or the resolution's error.
+std::variant<std::wstring, ErrorCode> full_path(const std::wstring& path);
+
 }  // namespace korvastel::platform

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Linux recipes of the user's guide, taken from the guide's own text, under dash on
 # generated collections: a folder tree with spaces in its names and an image that fails, a check
-# against the saved list with one image changed and one missing after the collection moved, and
-# the comparison of two dumps.
+# against the saved list with one image changed and one missing after the collection moved, the
+# comparison of two dumps, dumps matched in someone else's list, a disc of two track files, and a
+# list cut short, completed and grown.
 # Usage: recipes_test.sh GUIDE TOOL_FOLDER
 set -euo pipefail
 
@@ -91,3 +92,47 @@ for case in "1 16777217 same data" "1 2 different data" "1 missing -"; do
   fi
 done
 echo "same data, different data, and a missing dump reported without ending the shell"
+
+echo "== someone else's list: dumps matched by digest, whatever their names"
+mkdir "$scratch/matching" && cd "$scratch/matching"
+mkdir samples dumps
+make_image dumps/game_eu.img 7
+make_image dumps/extra.img 8
+# Their dump of the same disc has another lead-in: 7 and 7 + 2^24 differ only in it.
+make_image their-dump 16777223
+make_image their-other 9
+expected_list "Game (Europe).bin:16777223" "Other (Japan).bin:9" >their.list
+status=0
+dash -c "$(recipe "4.4 Check your dumps against someone else's list (Linux)")" >matched 2>summary ||
+  status=$?
+[[ $status -eq 1 ]] || fail "match ended with status $status, not 1, with a dump unknown"
+[[ "$(cat matched)" == "$(printf '%s\n' 'dumps/extra.img: UNKNOWN' \
+  'dumps/game_eu.img: MATCHES Game (Europe).bin, start +2 (listed +3)' \
+  'Other (Japan).bin: NOT FOUND')" ]] || fail "match reported:"$'\n'"$(cat matched)"
+cat matched
+
+echo "== a disc dumped as track files, listed as its cue sheet"
+mkdir "$scratch/tracks" && cd "$scratch/tracks"
+mkdir discs
+printf '\0\0\0\0\0\0\0\0\x11\x22\x33\x44' >"discs/disc (Track 1).bin"
+printf '\x55\x66\x77\x88\0\0\0\0' >"discs/disc (Track 2).bin"
+printf 'FILE "disc (Track 1).bin" BINARY\r\n  TRACK 01 MODE1/2352\r\nFILE "disc (Track 2).bin" BINARY\r\n  TRACK 02 AUDIO\r\n' >discs/disc.cue
+dash -c "$(recipe '4.5 A disc dumped as track files (Linux)')" ||
+  fail "the split-track recipe ended with status $?"
+digest=$(printf '\x11\x22\x33\x44\x55\x66\x77\x88' | sha1sum | cut -c1-40)
+[[ "$(sed -n 2,3p discs.list)" == "$digest  +2  discs/disc.cue"$'\n'"# end of list: 1 image" ]] ||
+  fail "the split-track disc was listed as:"$'\n'"$(cat discs.list)"
+echo "the disc listed once, as its sheet, with the digest of its tracks together"
+
+echo "== a list cut short by an interrupted make, completed and grown"
+mkdir "$scratch/growing" && cd "$scratch/growing"
+mkdir samples dumps
+make_image dumps/a.img 1
+make_image dumps/b.img 2
+make_image dumps/c.img 3
+expected_list "dumps/a.img:1" "dumps/b.img:2" | sed '$d' >dumps.list
+dash -c "$(recipe '4.6 Add new dumps to a list, or finish an interrupted make (Linux)')" 2>told ||
+  fail "the update recipe ended with status $?"
+[[ "$(cat dumps.list)" == "$(expected_list "dumps/a.img:1" "dumps/b.img:2" "dumps/c.img:3")" ]] ||
+  fail "the updated list:"$'\n'"$(cat dumps.list)"
+cat told

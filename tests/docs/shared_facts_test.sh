@@ -83,10 +83,16 @@ for heading in "4.1 Hash a folder tree (Linux)" "4.2 Check a collection against 
   recipe=$(guide_recipe "$guide" "$heading")
   while IFS= read -r line; do stands_in "$line" manual list_manual; done <<<"$recipe"
 done
+for heading in "4.4 Check your dumps against someone else's list (Linux)" \
+  "4.6 Add new dumps to a list, or finish an interrupted make (Linux)"; do
+  recipe=$(guide_recipe "$guide" "$heading")
+  while IFS= read -r line; do stands_in "$line" list_manual; done <<<"$recipe"
+done
 
 echo "== the list program's verdicts, statuses and options, in its manual page and its sources"
 for fact in ": OK" ": DIFFERS" ": MISSING" ": FAILED: " "not a line of a list" "# end of list: " \
-  "--jobs N" "--name PATTERN"; do
+  "--jobs N" "--name PATTERN" ": MATCHES " ": UNKNOWN" ": NOT FOUND" "--all" "--quiet" "--base" \
+  "--progress" "--no-progress" "--help" "--version"; do
   grep -qF -- "$fact" <<<"$guide_text" || fail "the guide lacks \"$fact\""
   stands_in "${fact/PATTERN/pattern}" list_manual
 done

@@ -52,7 +52,8 @@ bare_line_feeds=$(grep -c $'[^\r]$\|^$' "$guide" || true)
 [[ $bare_line_feeds -eq 0 && "$(tail -c 2 "$guide" | od -A n -t x1)" == " 0d 0a" ]] ||
   fail "README.txt has $bare_line_feeds lines without CR LF"
 grep -q 'korvastel-hash.exe C:\\dumps\\disc.img' "$guide" || fail "README.txt shows no cmd command"
-grep -q 'korvastel-hash-list.exe make D:\\dumps' "$guide" || fail "README.txt shows no list recipe"
+grep -q 'korvastel-hash-list.exe make -o D:\\dumps.list D:\\dumps' "$guide" ||
+  fail "README.txt shows no list recipe"
 
 exe=$packed/korvastel-hash.exe
 # Stripped of its symbol table (the trace names the tool's functions through the exports, which
@@ -88,6 +89,24 @@ expected_report=$'Korvastel Hash (SHA-1): 3c585604e87f855973731fea83e21fab9392d2
 echo "the packed .exe hashes under Wine"
 listed=$(WINEPREFIX=$wine_prefix WINEDEBUG=-all "$wine64" "$packed/korvastel-hash-list.exe" make \
   "Z:${image//\//\\}")
-[[ $(sed -n 2p <<<"$listed") == "3c585604e87f855973731fea83e21fab9392d2fc  +2  Z:${image//\//\\}" ]] ||
+# Lists write / between folders on every system.
+[[ $(sed -n 2p <<<"$listed") == "3c585604e87f855973731fea83e21fab9392d2fc  +2  Z:$image" ]] ||
   fail "the packed korvastel-hash-list.exe listed:"$'\n'"$listed"
 echo "the packed korvastel-hash-list.exe lists under Wine"
+
+# The guide's PowerShell recipe, as far as this build can run it: its commands themselves, from
+# the guide's text, under Wine without PowerShell, on a folder of the scratch space for D:\dumps.
+. "$here/../docs/guide_recipe.sh"
+recipe=$(guide_recipe "$guide" "4.9 Hash and check in PowerShell")
+mkdir "$scratch/dumps"
+cp "$image" "$scratch/dumps/tiny.img"
+windows_scratch="Z:${scratch//\//\\}"
+while IFS= read -r command; do
+  command=${command//'D:\'/"$windows_scratch\\"}
+  read -ra words <<<"$command"
+  WINEPREFIX=$wine_prefix WINEDEBUG=-all "$wine64" "$packed/${words[0]}" "${words[@]:1}" \
+    >"$scratch/recipe-output" 2>&1 || fail "the PowerShell recipe's \"$command\" failed: $(cat "$scratch/recipe-output")"
+done <<<"$recipe"
+[[ $(tr -d '\r' <"$scratch/recipe-output") == $'dumps/tiny.img: OK\nkorvastel-hash-list: '"$windows_scratch"$'\\dumps.list: 1 image: 1 OK, 0 DIFFERS, 0 MISSING, 0 FAILED' ]] ||
+  fail "the PowerShell recipe's check said:"$'\n'"$(cat "$scratch/recipe-output")"
+echo "the guide's PowerShell recipe runs under Wine"

@@ -1,0 +1,92 @@
+#include "list/listed_images.h"
+
+#include "base/system_error_text.h"
+#include "list/disc_image.h"
+#include "list/image_names.h"
+#include "list/list_file_text.h"
+#include "list/list_paths.h"
+#include "list/messages.h"
+#include "platform/file_names.h"
+#include "report/report.h"
+
+namespace korvastel::list {
+
+std::optional<ListInUse> read_list_in_use(const platform::NativeString& path,
+                                          const std::optional<platform::NativeString>& base) {
+  ListInUse in_use;
+  in_use.path = path;
+  in_use.shown = platform::shown_name(path);
+  const ListFileText read = read_list_file(path);
+  if (!read.text) {
+    tell("cannot read the list " + in_use.shown + ": " + read.failure);
+    return std::nullopt;
+  }
+  in_use.list = parse_list(*read.text);
+  in_use.streamed = read.streamed;
+  for (const std::uint64_t line_number : in_use.list.malformed_lines) {
+    tell(in_use.shown + ":" + std::to_string(line_number) + ": not a line of a list");
+  }
+  if (base) {
+    in_use.base = *base;
+  } else if (in_use.list.opened && !read.streamed) {
+    in_use.base = folder_part(path);
+  }
+  return in_use;
+}
+
+bool tell_whether_whole(const ListInUse& in_use) {
+  const ParsedList& list = in_use.list;
+  if (list.images.empty()) {
+    tell(in_use.shown + ": the list holds no image: nothing was checked");
+    return false;
+  }
+  if (list.opened && !list.closed_with) {
+    tell(in_use.shown + ": the list is cut short: its closing count of images is missing");
+    return false;
+  }
+  if (list.closed_with && *list.closed_with != list.images.size()) {
+    tell(in_use.shown + ": the list closes with a count of " +
+         plural(*list.closed_with, "image", "images") + " but holds " +
+         std::to_string(list.images.size()));
+    return false;
+  }
+  return true;
+}
+
+platform::NativeString listed_path(const ListInUse& list, const platform::NativeString& name) {
+  return platform::is_rooted_path(name) ? name : joined_path(list.base, name);
+}
+
+HashedImage hash_listed(const ListInUse& list, const ListedImage& image,
+                        std::atomic<std::uint64_t>* bytes_read) {
+  const std::optional<platform::NativeString> name = platform::native_name(image.name);
+  if (!name) {
+    return {
+        HashedImage::Outcome::failed, {}, read_invalid_data_message("the name is not valid UTF-8")};
+  }
+  HashedImage hashed = hash_disc(listed_path(list, *name), bytes_read);
+  if (hashed.outcome == HashedImage::Outcome::missing) {
+    if (const auto other = with_backslashes_as_separators(*name)) {
+      HashedImage again = hash_disc(listed_path(list, *other), bytes_read);
+      if (again.outcome != HashedImage::Outcome::missing) {
+        return again;
+      }
+    }
+  }
+  return hashed;
+}
+
+std::uint64_t listed_size(const ListInUse& list, const ListedImage& image) {
+  const std::optional<platform::NativeString> name = platform::native_name(image.name);
+  return name ? disc_size(listed_path(list, *name)) : 0;
+}
+
+std::string start_note(const KorvastelResult& result, const ListedImage& listed) {
+  if (result.first_sample == listed.first_sample) {
+    return {};
+  }
+  return ", start " + first_sample_text(result) + " (listed +" +
+         std::to_string(listed.first_sample) + ")";
+}
+
+}  // namespace korvastel::list
