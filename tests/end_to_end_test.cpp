@@ -764,36 +764,6 @@ TEST(EndToEnd, UnderADescriptorLimitOfThreeOrLessTheInputIsReadOrTheLimitNamed) 
   }
 }
 
-#ifndef KORVASTEL_HASH_WINDOWS
-// The environment that preloads `library` into the tool, so that it stands in for functions of
-// the libraries the tool links.
-std::vector<std::pair<std::string, std::string>> preloading(const char* library) {
-  std::vector<std::pair<std::string, std::string>> environment{{"LD_PRELOAD", library}};
-#ifdef KORVASTEL_SANITIZED
-  // AddressSanitizer insists on coming first among the libraries, before anything preloaded.
-  environment.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
-#endif
-  return environment;
-}
-#endif
-
-// Under Wine the Windows program carries its libraries inside it, as a static Linux tool does,
-// and under an emulator a library to preload would reach the emulator itself first.
-std::optional<std::string> why_nothing_can_be_preloaded() {
-  if (TOOL_IS_WINDOWS) {
-    return "the Windows program carries its libraries inside it, where nothing can stand in for "
-           "their functions";
-  }
-  if (TOOL_IS_EMULATED) {
-    return "a library to preload would reach the emulator itself first";
-  }
-  if (tool_is_statically_linked()) {
-    return "the tool is linked statically: no dynamic loader starts it, so nothing preloaded "
-           "can stand in for its libraries' functions";
-  }
-  return std::nullopt;
-}
-
 TEST(EndToEnd, ADigestLibraryThatCannotStartFailsTheRun) {
   if (const std::optional<std::string> why = why_nothing_can_be_preloaded()) {
     GTEST_SKIP() << *why;

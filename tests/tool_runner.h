@@ -110,6 +110,15 @@ inline constexpr bool TOOL_IS_EMULATED = false;
 // False for the Windows program and for a file that is not a Linux program.
 bool tool_is_statically_linked();
 
+// The environment that preloads `library` into the tool, so that it stands in for functions of
+// the libraries the tool links.
+std::vector<std::pair<std::string, std::string>> preloading(const char* library);
+
+// Why nothing preloaded can reach the tool under test (the Windows program carries its
+// libraries inside it, as a static Linux tool does; under an emulator a library to preload
+// would reach the emulator itself first), or nothing when it can.
+std::optional<std::string> why_nothing_can_be_preloaded();
+
 // An absolute path as the tool's own system spells it: unchanged on Linux, on Windows the drive
 // through which Wine shows the Linux root (Z:) and backslashes.
 std::string tool_path(const std::string& path);

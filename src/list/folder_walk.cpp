@@ -20,10 +20,17 @@ void walk_folder(const platform::NativeString& folder,
   }
   for (const platform::FolderEntry& entry : std::get<std::vector<platform::FolderEntry>>(listed)) {
     switch (entry.kind) {
+      // A link whose target is gone is opened as an image would be, and fails saying so.
       case platform::FolderEntry::Kind::file:
+      case platform::FolderEntry::Kind::broken_link:
         if (matches_any(entry.name, patterns)) {
           found.paths.push_back(joined_path(folder, entry.name));
         }
+        break;
+      // It may be an image or a folder of them: the walk cannot tell, and says so.
+      case platform::FolderEntry::Kind::unknown:
+        found.problems.push_back(platform::shown_name(joined_path(folder, entry.name)) +
+                                 ": FAILED: " + read_error_message(entry.error));
         break;
       case platform::FolderEntry::Kind::folder:
         walk_folder(joined_path(folder, entry.name), patterns, found);

@@ -5,23 +5,32 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace korvastel::list {
 
-// One worker a processor, as the system counts them; at least one.
+// The processors the process may run on (as `nproc` counts them); at least one.
 unsigned processor_count();
 
-// Runs `work(i)` for every i below `count` on `workers` threads, and hands each result to
+// Starts a thread that runs `body`, or throws std::system_error when the system starts no more
+// (a process or thread limit), as std::thread does. Tests give their own, to refuse a start.
+using ThreadStart = std::function<std::thread(std::function<void()> body)>;
+std::thread start_thread(std::function<void()> body);
+
+// Runs `work(i)` for every i below `count` on up to `workers` threads, and hands each result to
 // `deliver(i, result)` on the calling thread, in the order of i, as soon as it and every one
-// before it are done. `work` must not throw. When `deliver` throws, the workers stop taking new
-// items, the ones under way finish, and the exception goes on to the caller.
+// before it are done. `work` must not throw. When the system starts fewer threads than asked,
+// the ones that started do the work, and when it starts none, the calling thread does it all
+// itself. When `deliver` throws, no item is taken after it, the ones under way finish, and the
+// exception goes on to the caller.
 template <typename Result, typename Work, typename Deliver>
 void in_order_on_workers(std::size_t count, unsigned workers, const Work& work,
-                         const Deliver& deliver) {
+                         const Deliver& deliver, const ThreadStart& start = start_thread) {
   std::vector<std::optional<Result>> results(count);
   std::mutex lock;
   std::condition_variable done;
@@ -37,11 +46,20 @@ void in_order_on_workers(std::size_t count, unsigned workers, const Work& work,
   };
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers && w < count; ++w) {
-    threads.emplace_back(take_items);
+    try {
+      threads.push_back(start(take_items));
+    } catch (const std::system_error&) {
+      break;  // go on with those that started
+    }
   }
   std::exception_ptr failure;
   try {
     for (std::size_t i = 0; i < count; ++i) {
+      if (threads.empty()) {
+        next = i + 1;
+        deliver(i, work(i));
+        continue;
+      }
       std::unique_lock held(lock);
       done.wait(held, [&] { return results[i].has_value(); });
       Result result = std::move(*results[i]);

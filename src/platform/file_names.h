@@ -22,13 +22,16 @@ inline constexpr char PATH_SEPARATOR = '/';
 
 struct FolderEntry {
   enum class Kind {
-    file,           // a regular file or block device, or a symbolic link to one
+    file,           // a regular file, or a symbolic link to one
     folder,         // a folder of its own, to be walked
     linked_folder,  // a symbolic link (a junction, on Windows) to a folder: never walked
-    other,          // a FIFO, a socket, a device, or a link that leads nowhere
+    broken_link,    // a symbolic link whose target is gone or cannot be looked at
+    unknown,        // what it is could not be looked at (`error` says why)
+    other,          // a FIFO, a socket or a device, never opened from a walk
   };
   NativeString name;  // the entry's name alone
   Kind kind = Kind::other;
+  ErrorCode error = 0;
 };
 
 // Every entry of the folder at `path` but "." and "..", in the order the system gives them, or

@@ -14,22 +14,28 @@ namespace korvastel::platform {
 
 namespace {
 
-FolderEntry::Kind kind_at(int folder, const char* name) {
+// What the entry `name` of `folder` is; `type` is what the listing said of it, which a folder
+// without search right still gives where a closer look fails.
+FolderEntry kind_at(int folder, const char* name, unsigned char type) {
+  using Kind = FolderEntry::Kind;
   struct stat status {};
   if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    return FolderEntry::Kind::other;
+    const int error = errno;
+    // A folder is walked, whose listing then names the error; a file is opened, likewise.
+    if (type == DT_DIR) {
+      return {name, Kind::folder};
+    }
+    return {name, type == DT_REG ? Kind::file : Kind::unknown, error};
   }
   const bool link = S_ISLNK(status.st_mode);
   if (link && ::fstatat(folder, name, &status, 0) != 0) {
-    return FolderEntry::Kind::other;  // a link that leads nowhere
+    return {name, Kind::broken_link, errno};
   }
   if (S_ISDIR(status.st_mode)) {
-    return link ? FolderEntry::Kind::linked_folder : FolderEntry::Kind::folder;
+    return {name, link ? Kind::linked_folder : Kind::folder};
   }
-  if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) {
-    return FolderEntry::Kind::file;
-  }
-  return FolderEntry::Kind::other;
+  // A block device is a disc image only when named on its own: a walk leaves devices out.
+  return {name, S_ISREG(status.st_mode) ? Kind::file : Kind::other};
 }
 
 struct FolderCloser {
@@ -63,7 +69,7 @@ std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString
     if (name == "." || name == "..") {
       continue;
     }
-    entries.push_back({std::string(name), kind_at(descriptor, entry->d_name)});
+    entries.push_back(kind_at(descriptor, entry->d_name, entry->d_type));
   }
 }
 

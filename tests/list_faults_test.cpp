@@ -1,0 +1,220 @@
+// The collection program where a demanding user found it at fault: threads it may not start,
+// entries of a folder it cannot look at, links that lead nowhere, devices among the images.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "list_images.h"
+#include "tool_runner.h"
+
+namespace korvastel::testing {
+namespace {
+
+// A folder `dumps` in `scratch` holding images 1 to 4, named 1.img to 4.img; returns the
+// list make writes of it.
+std::string four_images(const ScratchFolder& scratch) {
+  std::filesystem::create_directories(scratch.path() + "/dumps");
+  std::string list = OPENING;
+  for (unsigned number = 1; number <= 4; ++number) {
+    const std::string name = std::to_string(number) + ".img";
+    scratch.write_file("dumps/" + name, image_bytes(number));
+    list += image_line(number, "dumps" + std::string(1, SEPARATOR) + name);
+  }
+  return list + closing(4);
+}
+
+// Why a case that runs the program as another user cannot be set up here, or nothing.
+std::optional<std::string> why_no_other_user() {
+  if (TOOL_IS_WINDOWS) {
+    return "Wine runs a prefix only for the user who owns it, so the program cannot be run as "
+           "another user";
+  }
+  if (::geteuid() == 0 && ::getpwnam("nobody") == nullptr) {
+    return "running as root and there is no user 'nobody' to drop to";
+  }
+  return std::nullopt;
+}
+
+// The collection program copied into `scratch`, where another user may run it.
+std::string program_for_another_user(const ScratchFolder& scratch) {
+  const std::string tool = scratch.path() + "/korvastel-hash-list";
+  std::filesystem::copy_file(built_list_tool_path(), tool);
+  ::chmod(tool.c_str(), 0755);
+  ::chmod(scratch.path().c_str(), 0755);
+  return tool;
+}
+
+#ifdef KORVASTEL_COUNTED_THREAD_STARTS
+struct ThreadRun {
+  Outcome outcome;
+  std::string threads_started;
+};
+// Runs make with `arguments` in `folder`, the threads it starts counted, and refused past
+// `allowed` when that is set.
+ThreadRun make_counting_threads(const std::vector<std::string>& arguments,
+                                const std::string& folder, std::optional<unsigned> allowed) {
+  const std::string count_file = folder + "/threads.count";
+  auto environment = preloading(KORVASTEL_COUNTED_THREAD_STARTS);
+  environment.emplace_back("KORVASTEL_TEST_THREAD_COUNT", count_file);
+  if (allowed) {
+    environment.emplace_back("KORVASTEL_TEST_THREADS_ALLOWED", std::to_string(*allowed));
+  }
+  std::vector<std::string> words{"make"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  ThreadRun run{run_tool({.arguments = words,
+                          .tool = built_list_tool_path(),
+                          .environment = environment,
+                          .working_directory = folder}),
+                {}};
+  run.threads_started = read_file(count_file);
+  return run;
+}
+#endif
+
+TEST(ListFaults, WorkersTheSystemWillNotStartLeaveTheWorkToThoseThatDid) {
+#ifdef KORVASTEL_COUNTED_THREAD_STARTS
+  if (const std::optional<std::string> why = why_nothing_can_be_preloaded()) {
+    GTEST_SKIP() << *why;
+  }
+  ScratchFolder scratch;
+  const std::string expected = four_images(scratch);
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::optional<unsigned> allowed;
+    const char* started;
+  };
+  const Case cases[] = {
+      {"no thread may start: the calling thread hashes", {"--jobs", "8", "dumps"}, 0, "0"},
+      {"two of eight start", {"--jobs", "8", "dumps"}, 2, "2"},
+      {"one worker asked, one started", {"--jobs", "1", "dumps"}, std::nullopt, "1"},
+      {"-j is --jobs", {"-j", "3", "dumps"}, std::nullopt, "3"},
+      {"never more workers than images", {"--jobs", "64", "dumps"}, std::nullopt, "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ThreadRun run = make_counting_threads(c.arguments, scratch.path(), c.allowed);
+    EXPECT_EQ(run.outcome.exit_status, 0) << run.outcome.standard_error;
+    EXPECT_EQ(run.outcome.standard_output, expected);
+    EXPECT_EQ(run.outcome.standard_error, "");
+    EXPECT_EQ(run.threads_started, c.started);
+  }
+#else
+  GTEST_SKIP() << "the Windows program carries its libraries inside it, where nothing can stand "
+                  "in for the thread start";
+#endif
+}
+
+TEST(ListFaults, OneWorkerAProcessorItMayRunOnByDefault) {
+#ifdef KORVASTEL_COUNTED_THREAD_STARTS
+  if (const std::optional<std::string> why = why_nothing_can_be_preloaded()) {
+    GTEST_SKIP() << *why;
+  }
+  ScratchFolder scratch;
+  const std::string expected = four_images(scratch);
+  // The program inherits this thread's processors: one of them.
+  cpu_set_t all{};
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one{};
+  for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  const ThreadRun run = make_counting_threads({"dumps"}, scratch.path(), std::nullopt);
+  ::sched_setaffinity(0, sizeof all, &all);
+  EXPECT_EQ(run.outcome.standard_output, expected);
+  EXPECT_EQ(run.threads_started, "1");
+#else
+  GTEST_SKIP() << "the Windows program carries its libraries inside it, where nothing can stand "
+                  "in for the thread start";
+#endif
+}
+
+TEST(ListFaults, EntriesAFolderHidesFromItsUserAreFailures) {
+  if (const std::optional<std::string> why = why_no_other_user()) {
+    GTEST_SKIP() << *why;
+  }
+  ScratchFolder scratch;
+  const std::string tool = program_for_another_user(scratch);
+  std::filesystem::create_directories(scratch.path() + "/dumps/unsearchable");
+  std::filesystem::create_directories(scratch.path() + "/dumps/locked");
+  scratch.write_file("dumps/a.img", image_bytes(1));
+  scratch.write_file("dumps/unsearchable/b.img", image_bytes(2));
+  scratch.write_file("dumps/locked/c.img", image_bytes(3));
+  for (const char* folder : {"/dumps", "/dumps/unsearchable", "/dumps/locked"}) {
+    ::chmod((scratch.path() + folder).c_str(), 0755);
+  }
+  // Listed but not searched: its entries' names are seen, not what they are.
+  ::chmod((scratch.path() + "/dumps/unsearchable").c_str(), 0644);
+  ::chmod((scratch.path() + "/dumps/locked").c_str(), 0);
+  const Outcome outcome = run_tool({.arguments = {"make", "dumps"},
+                                    .as_unprivileged_user = true,
+                                    .tool = tool,
+                                    .working_directory = scratch.path()});
+  ::chmod((scratch.path() + "/dumps/unsearchable").c_str(), 0755);
+  ::chmod((scratch.path() + "/dumps/locked").c_str(), 0755);
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_EQ(outcome.standard_output, OPENING + image_line(1, "dumps/a.img") + closing(1));
+  const std::string denied = "error 13 (permission denied): \"Permission denied\"\n";
+  // The folders in the order the system lists them, each entry's failure after its own.
+  std::string error = outcome.standard_error;
+  for (const std::string& line :
+       {"dumps/locked: FAILED: could not list the folder: " + denied,
+        "dumps/unsearchable/b.img: FAILED: could not read the input: " + denied}) {
+    const std::size_t at = error.find(line);
+    EXPECT_NE(at, std::string::npos) << line << " in " << outcome.standard_error;
+    if (at != std::string::npos) {
+      error.erase(at, line.size());
+    }
+  }
+  EXPECT_EQ(error, "");
+}
+
+TEST(ListFaults, ALinkNamedAsAnImageWhoseTargetIsGoneIsAFailure) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "Wine shows a Linux symbolic link as what it leads to";
+  }
+  ScratchFolder scratch;
+  std::filesystem::create_directories(scratch.path() + "/dumps");
+  scratch.write_file("dumps/a.img", image_bytes(1));
+  ASSERT_EQ(::symlink("../elsewhere/gone.img", (scratch.path() + "/dumps/gone.img").c_str()), 0);
+  // Not named as an image: not one of the collection's, gone or not.
+  ASSERT_EQ(::symlink("nowhere", (scratch.path() + "/dumps/notes.txt").c_str()), 0);
+  const Outcome outcome = run_list({"make", "dumps"}, scratch.path());
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_EQ(outcome.standard_output, OPENING + image_line(1, "dumps/a.img") + closing(1));
+  EXPECT_EQ(outcome.standard_error,
+            "dumps/gone.img: FAILED: could not read the input: error 2 (not found): \"No such "
+            "file or directory\"\n");
+}
+
+TEST(ListFaults, ABlockDeviceInAFolderIsLeftOut) {
+  if (TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "Windows has no device files in folders";
+  }
+  ScratchFolder scratch;
+  std::filesystem::create_directories(scratch.path() + "/dumps");
+  scratch.write_file("dumps/a.img", image_bytes(1));
+  if (::mknod((scratch.path() + "/dumps/disc.img").c_str(), S_IFBLK | 0600, ::makedev(7, 0)) != 0) {
+    GTEST_SKIP() << "a block device cannot be made here: " << std::strerror(errno);
+  }
+  const Outcome outcome = run_list({"make", "dumps"}, scratch.path());
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+  EXPECT_EQ(outcome.standard_output, OPENING + image_line(1, "dumps/a.img") + closing(1));
+}
+
+}  // namespace
+}  // namespace korvastel::testing
