@@ -1,0 +1,83 @@
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "list/commands.h"
+#include "list/exit_status.h"
+#include "list/folder_walk.h"
+#include "list/image_check.h"
+#include "list/image_names.h"
+#include "list/list_line.h"
+#include "list/messages.h"
+#include "list/workers.h"
+#include "platform/file_names.h"
+#include "platform/standard_streams.h"
+#include "report/report_channel.h"
+
+namespace korvastel::list {
+
+namespace {
+
+struct ListedName {
+  platform::NativeString path;
+  std::string text;  // as the list holds it
+};
+
+}  // namespace
+
+int make_list(const Options& options) {
+  const std::vector<platform::NativeString> patterns =
+      options.patterns.empty() ? default_image_patterns() : options.patterns;
+  FoundImages found;
+  for (const platform::NativeString& argument : options.operands) {
+    find_images(argument, patterns, found);
+  }
+  std::uint64_t failures = found.problems.size();
+  for (const std::string& problem : found.problems) {
+    platform::write_standard_error(problem + "\n");
+  }
+  std::vector<ListedName> names;
+  for (platform::NativeString& path : found.paths) {
+    const std::optional<std::string> text = platform::list_text_of(path);
+    if (!text || text->find_first_of("\r\n") != std::string::npos) {
+      tell("a name that a list cannot hold (" +
+           std::string(text ? "a line break" : "not valid UTF-16") +
+           ") is left out: " + platform::shown_name(path));
+      ++failures;
+      continue;
+    }
+    names.push_back({std::move(path), *text});
+  }
+  std::sort(names.begin(), names.end(),
+            [](const ListedName& a, const ListedName& b) { return a.text < b.text; });
+  names.erase(
+      std::unique(names.begin(), names.end(),
+                  [](const ListedName& a, const ListedName& b) { return a.text == b.text; }),
+      names.end());
+  if (names.empty()) {
+    tell("no image to list: no file named, none found in the folders named");
+    return SOME_IMAGE_NOT_WELL;
+  }
+
+  ReportChannel& output = ReportChannel::instance();
+  output.print_line(LIST_OPENING);
+  std::uint64_t listed = 0;
+  in_order_on_workers<HashedImage>(
+      names.size(), options.workers, [&](std::size_t i) { return hash_image(names[i].path); },
+      [&](std::size_t i, const HashedImage& image) {
+        if (image.outcome == HashedImage::Outcome::hashed) {
+          output.print_line(image_line(image.result, names[i].text));
+          ++listed;
+        } else {
+          platform::write_standard_error(names[i].text + ": FAILED: " + image.message + "\n");
+          ++failures;
+        }
+      });
+  // Written only once every image is done: a list without it was cut short.
+  output.print_line(closing_line(listed));
+  return failures == 0 ? ALL_WELL : SOME_IMAGE_NOT_WELL;
+}
+
+}  // namespace korvastel::list
