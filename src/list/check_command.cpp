@@ -20,6 +20,8 @@ namespace korvastel::list {
 
 namespace {
 
+const platform::NativeString CURRENT_FOLDER;
+
 struct CheckCounts {
   std::uint64_t ok = 0;
   std::uint64_t differs = 0;
@@ -44,8 +46,11 @@ int check_list(const platform::NativeString& list_path, unsigned workers) {
   // Names that are not rooted: in the list's own folder for a list made by this program, which
   // so moves with its collection; in the current folder for one made by the earlier script, as
   // that script looked them up.
-  const platform::NativeString base =
-      list.opened ? folder_part(list_path) : platform::NativeString();
+  const platform::NativeString list_folder = folder_part(list_path);
+  std::vector<const platform::NativeString*> bases;
+  for (const ListPart& part : list.parts) {
+    bases.insert(bases.end(), part.images, part.opened ? &list_folder : &CURRENT_FOLDER);
+  }
   CheckCounts counts;
   ReportChannel& output = ReportChannel::instance();
   in_order_on_workers<HashedImage>(
@@ -57,7 +62,7 @@ int check_list(const platform::NativeString& list_path, unsigned workers) {
                              {},
                              read_invalid_data_message("the name is not valid UTF-8")};
         }
-        return hash_image(platform::is_rooted_path(*name) ? *name : joined_path(base, *name));
+        return hash_image(platform::is_rooted_path(*name) ? *name : joined_path(*bases[i], *name));
       },
       [&](std::size_t i, const HashedImage& image) {
         std::string verdict;
@@ -84,18 +89,9 @@ int check_list(const platform::NativeString& list_path, unsigned workers) {
         output.print_line(images[i].name + ": " + verdict + "\n");
       });
 
-  bool whole = true;
-  if (images.empty()) {
-    tell(shown_list + ": the list holds no image: nothing was checked");
-    whole = false;
-  } else if (list.opened && !list.closed_with) {
-    tell(shown_list + ": the list is cut short: its closing count of images is missing");
-    whole = false;
-  } else if (list.closed_with && *list.closed_with != images.size()) {
-    tell(shown_list + ": the list closes with a count of " +
-         plural(*list.closed_with, "image", "images") + " but holds " +
-         std::to_string(images.size()));
-    whole = false;
+  const std::vector<std::string> problems = incompleteness(list);
+  for (const std::string& problem : problems) {
+    tell(shown_list + ": " + problem);
   }
   std::string summary = shown_list + ": " + plural(images.size(), "image", "images") + ": " +
                         std::to_string(counts.ok) + " OK, " + std::to_string(counts.differs) +
@@ -105,8 +101,9 @@ int check_list(const platform::NativeString& list_path, unsigned workers) {
     summary += "; " + plural(list.malformed_lines.size(), "malformed line", "malformed lines");
   }
   tell(summary);
-  return whole && counts.ok == images.size() && list.malformed_lines.empty() ? ALL_WELL
-                                                                             : SOME_IMAGE_NOT_WELL;
+  return problems.empty() && counts.ok == images.size() && list.malformed_lines.empty()
+             ? ALL_WELL
+             : SOME_IMAGE_NOT_WELL;
 }
 
 }  // namespace
