@@ -8,6 +8,7 @@ set(UNIT_TESTS
   failure_diagnostic_test.cpp
   console_text_test.cpp
   extended_length_path_test.cpp
+  named_path_test.cpp
   write_all_test.cpp
   system_error_text_test.cpp
   abort_catch_test.cpp

@@ -32,7 +32,7 @@ int make_list(const Options& options) {
       options.patterns.empty() ? default_image_patterns() : options.patterns;
   FoundImages found;
   for (const platform::NativeString& argument : options.operands) {
-    find_images(argument, patterns, found);
+    find_images(platform::lasting_path(argument), patterns, found);
   }
   std::uint64_t failures = found.problems.size();
   for (const std::string& problem : found.problems) {

@@ -42,6 +42,10 @@ std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString
 // when it cannot be looked at.
 bool is_folder(const NativeString& path);
 
+// `path` as a list may hold it for later: on Windows a drive-relative path ("C:name"), which hangs
+// on that drive's current folder, made absolute; any other path as it is.
+NativeString lasting_path(const NativeString& path);
+
 // Whether `path` is absolute, or otherwise tied to a root or drive of its own, so that it may
 // not be joined onto another folder.
 bool is_rooted_path(const NativeString& path);

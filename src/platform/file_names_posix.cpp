@@ -89,6 +89,10 @@ bool is_folder(const NativeString& path) {
   return true;
 }
 
+NativeString lasting_path(const NativeString& path) {
+  return path;
+}
+
 bool is_rooted_path(const NativeString& path) {
   return path.starts_with('/');
 }

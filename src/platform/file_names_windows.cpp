@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/extended_length_path.h"
 #include "platform/file_names.h"
 #include "platform/system_path_windows.h"
 #include "platform/utf16_windows.h"
@@ -29,7 +30,7 @@ FolderEntry::Kind kind_of(const WIN32_FIND_DATAW& found) {
 // Every entry that `pattern` (a folder, a separator and a name that may hold wildcards) matches,
 // or the error of the search. A pattern that matches nothing gives no entry.
 std::variant<std::vector<FolderEntry>, ErrorCode> search(const std::wstring& pattern) {
-  auto full_pattern = system_path(pattern);
+  auto full_pattern = system_path_as_named(pattern);
   if (const auto* error = std::get_if<ErrorCode>(&full_pattern)) {
     return *error;
   }
@@ -73,12 +74,21 @@ std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString
 }
 
 bool is_folder(const NativeString& path) {
-  auto full_path = system_path(path);
+  auto full_path = system_path_as_named(path);
   if (std::holds_alternative<ErrorCode>(full_path)) {
     return false;
   }
   const DWORD attributes = GetFileAttributesW(std::get<std::wstring>(full_path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+NativeString lasting_path(const NativeString& path) {
+  if (path_lead(path).lead.size() != 2) {
+    return path;
+  }
+  auto full_path = full_path_as_named(path);
+  const auto* resolved = std::get_if<std::wstring>(&full_path);
+  return resolved != nullptr ? *resolved : path;
 }
 
 bool is_rooted_path(const NativeString& path) {
