@@ -11,10 +11,10 @@
 #include "list/image_names.h"
 #include "list/list_file.h"
 #include "list/list_file_text.h"
+#include "list/list_output.h"
 #include "list/messages.h"
 #include "list/workers.h"
 #include "platform/file_names.h"
-#include "report/report_channel.h"
 
 namespace korvastel::list {
 
@@ -31,7 +31,7 @@ struct CheckCounts {
 
 // Checks one list; returns its status.
 int check_list(const platform::NativeString& list_path, unsigned workers) {
-  const std::string shown_list = platform::shown_name(list_path);
+  const std::string shown_list = shown(list_path);
   const ListFileText read = read_list_file(list_path);
   if (!read.text) {
     tell("cannot read the list " + shown_list + ": " + read.failure);
@@ -52,7 +52,6 @@ int check_list(const platform::NativeString& list_path, unsigned workers) {
     bases.insert(bases.end(), part.images, part.opened ? &list_folder : &CURRENT_FOLDER);
   }
   CheckCounts counts;
-  ReportChannel& output = ReportChannel::instance();
   in_order_on_workers<HashedImage>(
       images.size(), workers,
       [&](std::size_t i) {
@@ -86,7 +85,7 @@ int check_list(const platform::NativeString& list_path, unsigned workers) {
             }
             break;
         }
-        output.print_line(images[i].name + ": " + verdict + "\n");
+        write_output_line(for_terminal(images[i].name) + ": " + verdict + "\n");
       });
 
   const std::vector<std::string> problems = incompleteness(list);

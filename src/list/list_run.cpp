@@ -5,10 +5,11 @@
 #include "base/fatal_failure.h"
 #include "korvastel_hash/sha1.h"
 #include "list/commands.h"
+#include "list/exit_status.h"
+#include "list/list_output.h"
 #include "list/messages.h"
 #include "list/options.h"
 #include "platform/file_names.h"
-#include "report/report_channel.h"
 
 namespace korvastel::list {
 
@@ -26,7 +27,7 @@ int run_list(const std::vector<platform::NativeString>& arguments) {
   }
   const bool make = is_word(arguments[1], "make");
   if (!make && !is_word(arguments[1], "check")) {
-    return wrong_use("unknown command " + platform::shown_name(arguments[1]) + ": make or check?");
+    return wrong_use("unknown command " + shown(arguments[1]) + ": make or check?");
   }
   Options options;
   if (const std::optional<std::string> wrong = parse_options(arguments, make, options)) {
@@ -39,9 +40,13 @@ int run_list(const std::vector<platform::NativeString>& arguments) {
     // Before the workers: the library sets itself up once, on one thread.
     start_sha1();
     return make ? make_list(options) : check_lists(options);
+  } catch (const OutputFailure& failure) {
+    if (!failure.message.empty()) {
+      tell(failure.message);
+    }
+    return OUTPUT_FAILED;
   } catch (const FatalFailure& failure) {
     tell(failure.message());
-    ReportChannel::instance().flush_at_exit();
     return SOME_IMAGE_NOT_WELL;
   }
 }

@@ -10,11 +10,11 @@
 #include "list/image_check.h"
 #include "list/image_names.h"
 #include "list/list_line.h"
+#include "list/list_output.h"
 #include "list/messages.h"
 #include "list/workers.h"
 #include "platform/file_names.h"
 #include "platform/standard_streams.h"
-#include "report/report_channel.h"
 
 namespace korvastel::list {
 
@@ -38,13 +38,18 @@ int make_list(const Options& options) {
   for (const std::string& problem : found.problems) {
     platform::write_standard_error(problem + "\n");
   }
+  // A list written into the collection it lists (make . > all.list) never lists itself.
+  const std::optional<platform::FileIdentity> list_file = platform::standard_output_identity();
   std::vector<ListedName> names;
   for (platform::NativeString& path : found.paths) {
+    if (list_file && platform::identity_of(path) == list_file) {
+      continue;
+    }
     const std::optional<std::string> text = platform::list_text_of(path);
     if (!text || text->find_first_of("\r\n") != std::string::npos) {
       tell("a name that a list cannot hold (" +
            std::string(text ? "a line break" : "not valid UTF-16") +
-           ") is left out: " + platform::shown_name(path));
+           ") is left out: " + shown(path));
       ++failures;
       continue;
     }
@@ -61,22 +66,21 @@ int make_list(const Options& options) {
     return SOME_IMAGE_NOT_WELL;
   }
 
-  ReportChannel& output = ReportChannel::instance();
-  output.print_line(LIST_OPENING);
+  write_output_line(LIST_OPENING);
   std::uint64_t listed = 0;
   in_order_on_workers<HashedImage>(
       names.size(), options.workers, [&](std::size_t i) { return hash_image(names[i].path); },
       [&](std::size_t i, const HashedImage& image) {
         if (image.outcome == HashedImage::Outcome::hashed) {
-          output.print_line(image_line(image.result, names[i].text));
+          write_output_line(image_line(image.result, names[i].text));
           ++listed;
         } else {
-          platform::write_standard_error(names[i].text + ": FAILED: " + image.message + "\n");
+          platform::write_standard_error(for_terminal(names[i].text) + ": FAILED: " + image.message + "\n");
           ++failures;
         }
       });
   // Written only once every image is done: a list without it was cut short.
-  output.print_line(closing_line(listed));
+  write_output_line(closing_line(listed));
   return failures == 0 ? ALL_WELL : SOME_IMAGE_NOT_WELL;
 }
 

@@ -38,10 +38,10 @@ std::optional<std::string> parse_options(const std::vector<platform::NativeStrin
     const bool jobs = word == native("--jobs") || word == native("-j");
     const bool name = take_patterns && word == native("--name");
     if (!jobs && !name) {
-      return "unknown option " + platform::shown_name(word);
+      return "unknown option " + shown(word);
     }
     if (i + 1 >= arguments.size()) {
-      return platform::shown_name(word) + " needs a value";
+      return shown(word) + " needs a value";
     }
     const platform::NativeString& value = arguments[++i];
     if (name) {
@@ -52,7 +52,7 @@ std::optional<std::string> parse_options(const std::vector<platform::NativeStrin
     unsigned count = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (error != std::errc() || end != text.data() + text.size() || count == 0 || count > 1024) {
-      return "--jobs takes a number of workers from 1 to 1024, not " + text;
+      return "--jobs takes a number of workers from 1 to 1024, not " + shown(value);
     }
     options.workers = count;
   }

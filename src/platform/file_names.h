@@ -2,6 +2,8 @@
 // and the arguments that name many files at once.
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,21 @@ struct FolderEntry {
 // Every entry of the folder at `path` but "." and "..", in the order the system gives them, or
 // the error that stopped the listing. A path too long for one system call is listed like any.
 std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString& path);
+
+// What tells one file from another, whatever it is named: its device and inode (on Windows its
+// volume and file ID).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+// The identity of what `path` names, a link followed; nothing when it cannot be looked at.
+std::optional<FileIdentity> identity_of(const NativeString& path);
+
+// The identity of the standard output when it is a file a folder may hold (not a terminal, a
+// pipe or a device); nothing otherwise.
+std::optional<FileIdentity> standard_output_identity();
 
 // Whether `path` names a folder (a link to one included), whatever the path's length; false
 // when it cannot be looked at.

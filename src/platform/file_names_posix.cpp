@@ -73,6 +73,39 @@ std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString
   }
 }
 
+namespace {
+
+FileIdentity identity(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identity_of(const NativeString& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    return identity(status);
+  }
+  if (errno != ENAMETOOLONG) {
+    return std::nullopt;
+  }
+  const PathEnd end = open_folder_of_last_component(path);
+  if (end.folder < 0 && end.folder != AT_FDCWD) {
+    return std::nullopt;
+  }
+  const int looked = ::fstatat(end.folder, end.name.c_str(), &status, 0);
+  close_folder(end.folder);
+  return looked == 0 ? std::optional(identity(status)) : std::nullopt;
+}
+
+std::optional<FileIdentity> standard_output_identity() {
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  return identity(status);
+}
+
 bool is_folder(const NativeString& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) {

@@ -73,6 +73,45 @@ std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString
   return search(pattern + L"*");
 }
 
+namespace {
+
+std::optional<FileIdentity> identity_of_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{information.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                          information.nFileIndexLow};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identity_of(const NativeString& path) {
+  auto full_path = system_path_as_named(path);
+  if (std::holds_alternative<ErrorCode>(full_path)) {
+    return std::nullopt;
+  }
+  // No access asked: only what the file is; a folder opens only with backup semantics.
+  HANDLE handle = CreateFileW(std::get<std::wstring>(full_path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  const std::optional<FileIdentity> identity = identity_of_handle(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+std::optional<FileIdentity> standard_output_identity() {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE || GetFileType(output) != FILE_TYPE_DISK) {
+    return std::nullopt;
+  }
+  return identity_of_handle(output);
+}
+
 bool is_folder(const NativeString& path) {
   auto full_path = system_path_as_named(path);
   if (std::holds_alternative<ErrorCode>(full_path)) {
