@@ -216,5 +216,100 @@ TEST(ListFaults, ABlockDeviceInAFolderIsLeftOut) {
   EXPECT_EQ(outcome.standard_output, OPENING + image_line(1, "dumps/a.img") + closing(1));
 }
 
+TEST(ListFaults, AnOutputThatCannotBeWrittenHasAStatusOfItsOwn) {
+  ScratchFolder scratch;
+  const std::string list = four_images(scratch);
+  scratch.write_file("dumps.list", list);
+  struct Case {
+    const char* what;
+    StandardOutput output;
+    std::string error;  // after the program's name
+  };
+  const Case cases[] = {
+      {"a full device", StandardOutput::full_device,
+       TOOL_IS_WINDOWS ? "" : "failed printing to stdout: No space left on device (os error 28)"},
+      {"no standard output: the list would be lost", StandardOutput::closed,
+       "failed printing to stdout: there is no standard output"},
+      // As sha1sum's reader going away ends it: quietly.
+      {"a reader that went away", StandardOutput::pipe_without_reader, ""},
+  };
+  for (const Case& c : cases) {
+    if (TOOL_IS_WINDOWS && c.output == StandardOutput::full_device) {
+      continue;  // Wine writes to /dev/full as to a file that takes everything
+    }
+    for (const char* command : {"make", "check"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + command);
+      const Outcome outcome =
+          run_tool({.arguments = {command, command == std::string("make") ? "dumps" : "dumps.list"},
+                    .standard_output = c.output,
+                    .tool = built_list_tool_path(),
+                    .working_directory = scratch.path()});
+      EXPECT_EQ(outcome.exit_status, 3);
+      const std::string expected = c.error.empty() ? "" : "korvastel-hash-list: " + c.error + "\n";
+      EXPECT_EQ(outcome.standard_error, expected);
+    }
+  }
+}
+
+TEST(ListFaults, ControlCharactersInNamesReachTheTerminalEscaped) {
+  ScratchFolder scratch;
+  // A shared list whose names would retitle the terminal and clear it.
+  const std::string title = "\x1b]0;owned\x07.img";
+  const std::string clear = "dumps\\\x1b[2J.img";
+  const std::string c1 =
+      "\xc2\x9b"
+      "31m.img";
+  scratch.write_file("shared.list", image_line(1, title) + image_line(2, clear) +
+                                        image_line(3, c1) + image_line(4, "plain\\name.img"));
+  const Outcome checked = run_list({"check", "shared.list"}, scratch.path());
+  EXPECT_EQ(checked.exit_status, 1);
+  EXPECT_EQ(checked.standard_output,
+            "\\\\x1b]0;owned\\x07.img: MISSING\n"
+            "\\dumps\\\\\\x1b[2J.img: MISSING\n"
+            "\\\\xc2\\x9b31m.img: MISSING\n"
+            "plain\\name.img: MISSING\n");
+  if (TOOL_IS_WINDOWS) {
+    return;  // Windows names hold no control character
+  }
+  // make writes the name into the list as it is, and shows it escaped.
+  scratch.write_file(title, image_bytes(1));
+  scratch.write_file("\x1b[2J.img", "abc");
+  const Outcome made = run_list({"make", title, "\x1b[2J.img"}, scratch.path());
+  EXPECT_EQ(made.exit_status, 1);
+  EXPECT_EQ(made.standard_output, OPENING + image_line(1, title) + closing(1));
+  EXPECT_EQ(made.standard_error,
+            "\\\\x1b[2J.img: FAILED: the input length is not a multiple of 4: 0 != 3\n");
+}
+
+TEST(ListFaults, TheListIsNeverAmongTheImagesItLists) {
+  ScratchFolder scratch;
+  const std::string list = four_images(scratch);
+  const std::string dumps = "dumps" + std::string(1, SEPARATOR);
+  for (const char* output : {"dumps/all.list", "dumps/x.bin"}) {
+    SCOPED_TRACE(output);
+    const Outcome made = run_tool({.arguments = {"make", "--name", "*", "dumps"},
+                                   .tool = built_list_tool_path(),
+                                   .working_directory = scratch.path(),
+                                   .output_file = scratch.path() + "/" + output});
+    EXPECT_EQ(made.exit_status, 0) << made.standard_error;
+    EXPECT_EQ(made.standard_output, list);
+    std::filesystem::remove(scratch.path() + "/" + output);
+  }
+}
+
+TEST(ListFaults, AFolderOrFileNamedTwiceIsListedOnceAsFirstNamed) {
+  ScratchFolder scratch;
+  const std::string list = four_images(scratch);
+  const std::string s(1, SEPARATOR);
+  const Outcome made = run_list(
+      {"make", "dumps", "." + s + "dumps", "dumps" + s, "dumps" + s + "1.img"}, scratch.path());
+  EXPECT_EQ(made.exit_status, 0) << made.standard_error;
+  EXPECT_EQ(made.standard_output, list);
+  // A file named twice, the second time under another spelling.
+  const Outcome files =
+      run_list({"make", "dumps" + s + "2.img", "dumps" + s + "." + s + "2.img"}, scratch.path());
+  EXPECT_EQ(files.standard_output, OPENING + image_line(2, "dumps" + s + "2.img") + closing(1));
+}
+
 }  // namespace
 }  // namespace korvastel::testing

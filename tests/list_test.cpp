@@ -456,7 +456,7 @@ TEST(List, MakeTakesTheImagesItsFilterNamesAndNamesWhatItCannotList) {
   EXPECT_EQ(made.standard_error,
             std::string(TOOL_IS_WINDOWS ? ""
                                         : "korvastel-hash-list: a name that a list cannot hold (a "
-                                          "line break) is left out: dumps/two\nlines.img\n") +
+                                          "line break) is left out: \\dumps/two\\x0alines.img\n") +
                 dumps + "short.img: FAILED: the input length is not a multiple of 4: 0 != 3\n");
 
   const Outcome chosen = run_list({"make", "--name", "*.CUE", "dumps"}, scratch.path());

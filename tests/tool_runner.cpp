@@ -311,7 +311,8 @@ std::string fill_nonblocking(int write_end) {
 
 Outcome run_tool(const Invocation& invocation) {
   ScratchFolder capture;
-  const std::string output_path = capture.path() + "/stdout";
+  const std::string output_path =
+      invocation.output_file.empty() ? capture.path() + "/stdout" : invocation.output_file;
   // The tool may end before it reads what the test feeds it.
   ::signal(SIGPIPE, SIG_IGN);
 

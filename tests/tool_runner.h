@@ -67,6 +67,8 @@ struct Invocation {
   // other end would. The helper is ended with the run, whether or not the tool opened the FIFO.
   std::string fifo_to_feed;
   std::size_t datagram_size = 0;  // the message size of either socket
+  // The file a captured standard output goes to (and is read from), when not the harness's own.
+  std::string output_file;
 };
 
 struct Outcome {

@@ -24,8 +24,7 @@ void walk_folder(const platform::NativeString& folder,
   }
   auto listed = platform::list_folder(folder);
   if (const auto* error = std::get_if<platform::ErrorCode>(&listed)) {
-    found.problems.push_back(shown(folder) +
-                             ": FAILED: " + folder_error_message(*error));
+    found.problems.push_back(shown(folder) + ": FAILED: " + folder_error_message(*error));
     return;
   }
   for (const platform::FolderEntry& entry : std::get<std::vector<platform::FolderEntry>>(listed)) {
@@ -57,8 +56,7 @@ void find_images(const platform::NativeString& argument,
                  const std::vector<platform::NativeString>& patterns, FoundImages& found) {
   const std::vector<platform::NativeString> paths = platform::expand_wildcards(argument);
   if (paths.empty()) {
-    found.problems.push_back(shown(argument) +
-                             ": FAILED: no file matches the wildcards");
+    found.problems.push_back(shown(argument) + ": FAILED: no file matches the wildcards");
   }
   for (const platform::NativeString& path : paths) {
     if (platform::is_folder(path)) {

@@ -75,7 +75,8 @@ int make_list(const Options& options) {
           write_output_line(image_line(image.result, names[i].text));
           ++listed;
         } else {
-          platform::write_standard_error(for_terminal(names[i].text) + ": FAILED: " + image.message + "\n");
+          platform::write_standard_error(for_terminal(names[i].text) +
+                                         ": FAILED: " + image.message + "\n");
           ++failures;
         }
       });

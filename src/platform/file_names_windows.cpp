@@ -80,9 +80,9 @@ std::optional<FileIdentity> identity_of_handle(HANDLE handle) {
   if (GetFileInformationByHandle(handle, &information) == 0) {
     return std::nullopt;
   }
-  return FileIdentity{information.dwVolumeSerialNumber,
-                      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                          information.nFileIndexLow};
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
 }  // namespace
@@ -106,7 +106,8 @@ std::optional<FileIdentity> identity_of(const NativeString& path) {
 
 std::optional<FileIdentity> standard_output_identity() {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE || GetFileType(output) != FILE_TYPE_DISK) {
+  if (output == nullptr || output == INVALID_HANDLE_VALUE ||
+      GetFileType(output) != FILE_TYPE_DISK) {
     return std::nullopt;
   }
   return identity_of_handle(output);
