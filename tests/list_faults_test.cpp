@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -309,6 +310,165 @@ TEST(ListFaults, AFolderOrFileNamedTwiceIsListedOnceAsFirstNamed) {
   const Outcome files =
       run_list({"make", "dumps" + s + "2.img", "dumps" + s + "." + s + "2.img"}, scratch.path());
   EXPECT_EQ(files.standard_output, OPENING + image_line(2, "dumps" + s + "2.img") + closing(1));
+}
+
+TEST(ListFaults, OptionsAreReadToTheLetter) {
+  ScratchFolder scratch;
+  scratch.write_file("a.img", image_bytes(1));
+  const std::string usage =
+      "usage: korvastel-hash-list make [--jobs N] [--name PATTERN]... [--] PATH... > LIST\n"
+      "       korvastel-hash-list check [--jobs N] [--] LIST...\n";
+  const std::string listed = OPENING + image_line(1, "a.img") + closing(1);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;  // "" for none
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"make", "--jobs", "1024", "a.img"}, 0, listed, ""},
+      {{"make", "--jobs", "1025", "a.img"},
+       2,
+       "",
+       "korvastel-hash-list: --jobs takes a number of workers from 1 to 1024, not 1025\n" + usage},
+      {{"make", "--jobs", "4x", "a.img"},
+       2,
+       "",
+       "korvastel-hash-list: --jobs takes a number of workers from 1 to 1024, not 4x\n" + usage},
+      {{"make", "--jobs"}, 2, "", "korvastel-hash-list: --jobs needs a value\n" + usage},
+      {{"make", "-j", "2", "a.img"}, 0, listed, ""},
+      // A lone - is a name, here of a file that is not there.
+      {{"make", "-", "a.img"},
+       1,
+       listed,
+       std::string("-: FAILED: could not read the input: ") +
+           (TOOL_IS_WINDOWS ? R"(error 2 (not found): "File not found.")"
+                            : R"(error 2 (not found): "No such file or directory")") +
+           "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[c.arguments.size() - 2] + " " + c.arguments.back());
+    const Outcome outcome = run_list(c.arguments, scratch.path());
+    EXPECT_EQ(outcome.exit_status, c.status);
+    EXPECT_EQ(outcome.standard_output, c.output);
+    EXPECT_EQ(outcome.standard_error, c.error);
+  }
+}
+
+TEST(ListFaults, NamesAreFoundAndJoinedAsTyped) {
+  ScratchFolder scratch;
+  std::filesystem::create_directories(scratch.path() + "/dumps");
+  scratch.write_file("dumps/ZONE.BIN", image_bytes(1));
+  scratch.write_file("dumps/track", image_bytes(2));
+  scratch.write_file("dumps/track01", image_bytes(3));
+  const std::string dumps = "dumps" + std::string(1, SEPARATOR);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"make", "--name", "zone.*", "dumps"},
+       OPENING + image_line(1, dumps + "ZONE.BIN") + closing(1)},
+      {{"make", "--name", "track*", "dumps"},
+       OPENING + image_line(2, dumps + "track") + image_line(3, dumps + "track01") + closing(2)},
+      // A folder named with its separator: one separator before each name, not two.
+      {{"make", "--name", "*", dumps},
+       OPENING + image_line(1, dumps + "ZONE.BIN") + image_line(2, dumps + "track") +
+           image_line(3, dumps + "track01") + closing(3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[2]);
+    const Outcome outcome = run_list(c.arguments, scratch.path());
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+    EXPECT_EQ(outcome.standard_output, c.output);
+  }
+  if (!TOOL_IS_WINDOWS) {
+    // A carriage return alone is a line break too: a list could not hold the name.
+    scratch.write_file("dumps/a\r.img", image_bytes(4));
+    const Outcome outcome = run_list({"make", "dumps"}, scratch.path());
+    EXPECT_EQ(outcome.exit_status, 1);
+    EXPECT_EQ(outcome.standard_output, OPENING + image_line(1, "dumps/ZONE.BIN") + closing(1));
+    EXPECT_EQ(outcome.standard_error,
+              "korvastel-hash-list: a name that a list cannot hold (a line break) is left out: "
+              "\\dumps/a\\x0d.img\n");
+  }
+  // The same name twice, a file that is not there: one failure, not two.
+  const Outcome twice = run_list({"make", "gone.img", "gone.img"}, scratch.path());
+  EXPECT_EQ(std::count(twice.standard_error.begin(), twice.standard_error.end(), '\n'), 1)
+      << twice.standard_error;
+}
+
+TEST(ListFaults, CheckCountsAndResolvesEveryVerdict) {
+  ScratchFolder scratch;
+  std::filesystem::create_directories(scratch.path() + "/dumps");
+  std::filesystem::create_directories(scratch.path() + "/lists");
+  scratch.write_file("dumps/one.img", image_bytes(1));
+  const std::string summary_lead = "korvastel-hash-list: ";
+  // Absolute names, as make wrote them from an absolute path, are not joined onto the list's
+  // folder.
+  const Outcome made = run_list({"make", tool_path(scratch.path() + "/dumps")}, scratch.path());
+  ASSERT_EQ(made.exit_status, 0) << made.standard_error;
+  scratch.write_file("lists/abs.list", *made.standard_output);
+  const Outcome absolute =
+      run_list({"check", "lists" + std::string(1, SEPARATOR) + "abs.list"}, scratch.path());
+  EXPECT_EQ(absolute.exit_status, 0) << absolute.standard_error;
+
+  const std::string zeros(40, '0');
+  scratch.write_file("gone.list", OPENING + zeros + "  +0  gone.img\n" + closing(1));
+  scratch.write_file("folder.list", OPENING + zeros + "  +0  dumps\n" + closing(1));
+  scratch.write_file("good.list", OPENING + image_line(1, "dumps/one.img") + closing(1));
+  scratch.write_file("under_a_file.list",
+                     OPENING + zeros + "  +0  dumps/one.img/x.img\n" + closing(1));
+  struct Case {
+    std::vector<std::string> lists;
+    int status;
+    std::string output;
+    std::string summaries;
+  };
+  const Case cases[] = {
+      {{"gone.list"},
+       1,
+       "gone.img: MISSING\n",
+       "gone.list: 1 image: 0 OK, 0 DIFFERS, 1 MISSING, 0 FAILED\n"},
+      {{"folder.list"}, 1, "", "folder.list: 1 image: 0 OK, 0 DIFFERS, 0 MISSING, 1 FAILED\n"},
+      {{"under_a_file.list"},
+       1,
+       "dumps/one.img/x.img: MISSING\n",
+       "under_a_file.list: 1 image: 0 OK, 0 DIFFERS, 1 MISSING, 0 FAILED\n"},
+      // An earlier list's status is not undone by a later good one.
+      {{"gone.list", "good.list"},
+       1,
+       "gone.img: MISSING\ndumps/one.img: OK\n",
+       "gone.list: 1 image: 0 OK, 0 DIFFERS, 1 MISSING, 0 FAILED\n"
+       "good.list: 1 image: 1 OK, 0 DIFFERS, 0 MISSING, 0 FAILED\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lists.front());
+    std::vector<std::string> arguments{"check"};
+    arguments.insert(arguments.end(), c.lists.begin(), c.lists.end());
+    const Outcome outcome = run_list(arguments, scratch.path());
+    EXPECT_EQ(outcome.exit_status, c.status);
+    if (!c.output.empty()) {
+      EXPECT_EQ(outcome.standard_output, c.output);
+    }
+    std::string summaries;
+    for (std::size_t at = 0; at < c.summaries.size();) {
+      const std::size_t end = c.summaries.find('\n', at) + 1;
+      summaries += summary_lead + c.summaries.substr(at, end - at);
+      at = end;
+    }
+    EXPECT_EQ(outcome.standard_error, summaries);
+  }
+
+  if (!TOOL_IS_WINDOWS) {
+    // A link whose target is gone exists: it cannot be read, but it is not missing.
+    ASSERT_EQ(::symlink("nowhere.img", (scratch.path() + "/link.img").c_str()), 0);
+    scratch.write_file("link.list", OPENING + zeros + "  +0  link.img\n" + closing(1));
+    const Outcome outcome = run_list({"check", "link.list"}, scratch.path());
+    EXPECT_EQ(outcome.standard_output,
+              "link.img: FAILED: could not read the input: error 2 (not found): \"No such file or "
+              "directory\"\n");
+  }
 }
 
 }  // namespace
