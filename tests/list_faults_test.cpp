@@ -471,5 +471,59 @@ TEST(ListFaults, CheckCountsAndResolvesEveryVerdict) {
   }
 }
 
+TEST(ListFaults, EachEntryIsHashedAsItselfWhateverWindowsWouldTrim) {
+  ScratchFolder scratch;
+  std::filesystem::create_directories(scratch.path() + "/d");
+  const std::string d{'d', SEPARATOR};
+  // Names Windows trims or takes for devices, as Linux shares and archives bring them.
+  const char* const names[] = {"a.bin",   "a.bin.",  "a.bin ",  "CON",
+                               "nul.img", "aux.bin", "COM1.iso"};
+  std::vector<std::string> lines;
+  unsigned number = 0;
+  for (const char* name : names) {
+    scratch.write_file(std::string("d/") + name, image_bytes(++number));
+    lines.push_back(image_line(number, d + name));
+  }
+  std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(a.find("  ", 42)) < b.substr(b.find("  ", 42));
+  });
+  std::string expected = OPENING;
+  std::string verdicts;
+  for (const std::string& line : lines) {
+    expected += line;
+    const std::size_t name = line.find("  ", 42) + 2;
+    verdicts += line.substr(name, line.size() - name - 1) + ": OK\n";
+  }
+  expected += closing(lines.size());
+  const Outcome made = run_list({"make", "--name", "*", "d"}, scratch.path());
+  EXPECT_EQ(made.exit_status, 0) << made.standard_error;
+  EXPECT_EQ(made.standard_output, expected);
+  scratch.write_file("d.list", expected);
+  const Outcome checked = run_list({"check", "d.list"}, scratch.path());
+  EXPECT_EQ(checked.exit_status, 0) << checked.standard_error;
+  EXPECT_EQ(checked.standard_output, verdicts);
+  // Named on the command line, too.
+  const Outcome named = run_list({"make", d + "a.bin.", d + "a.bin "}, scratch.path());
+  EXPECT_EQ(named.standard_output,
+            OPENING + image_line(3, d + "a.bin ") + image_line(2, d + "a.bin.") + closing(2));
+}
+
+TEST(ListFaults, ADriveRelativePathIsMadeAbsolute) {
+  if (!TOOL_IS_WINDOWS) {
+    GTEST_SKIP() << "a path relative to a drive's current folder is Windows's alone";
+  }
+  ScratchFolder scratch;
+  four_images(scratch);
+  // Z:dumps, from the scratch folder on Z:, the drive through which Wine shows the Linux root.
+  const std::string folder = tool_path(scratch.path() + "/dumps");
+  const Outcome made = run_list({"make", "Z:dumps"}, scratch.path());
+  EXPECT_EQ(made.exit_status, 0) << made.standard_error;
+  std::string expected = OPENING;
+  for (unsigned number = 1; number <= 4; ++number) {
+    expected += image_line(number, folder + "\\" + std::to_string(number) + ".img");
+  }
+  EXPECT_EQ(made.standard_output, expected + closing(4));
+}
+
 }  // namespace
 }  // namespace korvastel::testing
