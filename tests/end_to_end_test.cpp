@@ -348,6 +348,15 @@ TEST(EndToEnd, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
                    .descriptor_limit = 4,
                    .failure = READ_FAILURE + R"(error 24 (uncategorized): "Too many open files")",
                    .as_whole = false});
+  // The same on a folder in the middle of the path: the walk must not go on from a handle it
+  // could not move.
+  cases.push_back({.what = ", standard input closed, a descriptor limit of 4, mid-way",
+                   .folder = "/proc/self/fd/",
+                   .rest = "./3/x",
+                   .input = StandardInput::closed,
+                   .descriptor_limit = 4,
+                   .failure = READ_FAILURE + R"(error 24 (uncategorized): "Too many open files")",
+                   .as_whole = false});
   for (const Case& c : cases) {
     const std::string short_form = c.folder + c.rest;
     SCOPED_TRACE(short_form + c.what);

@@ -165,6 +165,11 @@ TEST(ListFaults, EntriesAFolderHidesFromItsUserAreFailures) {
                                     .as_unprivileged_user = true,
                                     .tool = tool,
                                     .working_directory = scratch.path()});
+  // A folder that cannot be listed, alone beside an image that can.
+  const Outcome locked = run_tool({.arguments = {"make", "dumps/a.img", "dumps/locked"},
+                                   .as_unprivileged_user = true,
+                                   .tool = tool,
+                                   .working_directory = scratch.path()});
   ::chmod((scratch.path() + "/dumps/unsearchable").c_str(), 0755);
   ::chmod((scratch.path() + "/dumps/locked").c_str(), 0755);
   EXPECT_EQ(outcome.exit_status, 1);
@@ -182,6 +187,9 @@ TEST(ListFaults, EntriesAFolderHidesFromItsUserAreFailures) {
     }
   }
   EXPECT_EQ(error, "");
+  EXPECT_EQ(locked.exit_status, 1);
+  EXPECT_EQ(locked.standard_output, OPENING + image_line(1, "dumps/a.img") + closing(1));
+  EXPECT_EQ(locked.standard_error, "dumps/locked: FAILED: could not list the folder: " + denied);
 }
 
 TEST(ListFaults, ALinkNamedAsAnImageWhoseTargetIsGoneIsAFailure) {
