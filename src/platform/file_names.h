@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -54,6 +55,33 @@ std::optional<FileIdentity> identity_of(const NativeString& path);
 // The identity of the standard output when it is a file a folder may hold (not a terminal, a
 // pipe or a device); nothing otherwise.
 std::optional<FileIdentity> standard_output_identity();
+
+// A folder held open by a walk: each step goes from the folder held, into one of its folders or
+// back to the folder that holds it, so that a step costs the same at any depth and one folder is
+// held however deep the walk goes.
+class OpenFolder {
+public:
+  // The folder at `path`, whatever the path's length.
+  static std::variant<OpenFolder, ErrorCode> open(const NativeString& path);
+  // Its folder `name`, as its listing named it; never through a symbolic link.
+  std::variant<OpenFolder, ErrorCode> enter(const NativeString& name) const;
+  // The folder that holds it.
+  std::variant<OpenFolder, ErrorCode> leave() const;
+  // Every entry but "." and "..", in the order the system gives them.
+  std::variant<std::vector<FolderEntry>, ErrorCode> entries() const;
+  std::optional<FileIdentity> identity() const;
+
+  OpenFolder(OpenFolder&& other) noexcept;
+  OpenFolder& operator=(OpenFolder&& other) noexcept;
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  ~OpenFolder();
+
+private:
+  OpenFolder(std::intptr_t handle, NativeString path) : handle_(handle), path_(std::move(path)) {}
+  std::intptr_t handle_;  // the folder's descriptor, on POSIX systems
+  NativeString path_;     // the folder's path, on Windows, which opens nothing to list it
+};
 
 // Whether `path` names a folder (a link to one included), whatever the path's length; false
 // when it cannot be looked at.

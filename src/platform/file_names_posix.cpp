@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 
+#include "platform/descriptors_posix.h"
 #include "platform/file_names.h"
 #include "platform/long_path_posix.h"
 
@@ -42,10 +44,39 @@ struct FolderCloser {
   void operator()(DIR* folder) const { ::closedir(folder); }
 };
 
+constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
 }  // namespace
 
-std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString& path) {
+std::variant<OpenFolder, ErrorCode> OpenFolder::open(const NativeString& path) {
   const int descriptor = open_folder_for_listing(path);
+  if (descriptor < 0) {
+    return errno;
+  }
+  return OpenFolder(descriptor, {});
+}
+
+std::variant<OpenFolder, ErrorCode> OpenFolder::enter(const NativeString& name) const {
+  const int descriptor =
+      open_at(static_cast<int>(handle_), name.c_str(), FOLDER_FLAGS | O_NOFOLLOW);
+  if (descriptor < 0) {
+    return errno;
+  }
+  return OpenFolder(descriptor, {});
+}
+
+std::variant<OpenFolder, ErrorCode> OpenFolder::leave() const {
+  const int descriptor = open_at(static_cast<int>(handle_), "..", FOLDER_FLAGS);
+  if (descriptor < 0) {
+    return errno;
+  }
+  return OpenFolder(descriptor, {});
+}
+
+std::variant<std::vector<FolderEntry>, ErrorCode> OpenFolder::entries() const {
+  // A copy of the descriptor, which the listing takes; not "." opened from it, which a folder
+  // that may be listed but not searched refuses.
+  const int descriptor = copy_above_standard_streams(static_cast<int>(handle_));
   if (descriptor < 0) {
     return errno;
   }
@@ -55,6 +86,7 @@ std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString
     ::close(descriptor);
     return error;
   }
+  ::rewinddir(folder.get());  // the copy shares its position with the folder's descriptor
   std::vector<FolderEntry> entries;
   for (;;) {
     errno = 0;
@@ -71,6 +103,43 @@ std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString
     }
     entries.push_back(kind_at(descriptor, entry->d_name, entry->d_type));
   }
+}
+
+std::optional<FileIdentity> OpenFolder::identity() const {
+  struct stat status {};
+  if (::fstat(static_cast<int>(handle_), &status) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+  if (this != &other) {
+    if (handle_ >= 0) {
+      ::close(static_cast<int>(handle_));
+    }
+    handle_ = std::exchange(other.handle_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+OpenFolder::~OpenFolder() {
+  if (handle_ >= 0) {
+    ::close(static_cast<int>(handle_));
+  }
+}
+
+std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString& path) {
+  auto folder = OpenFolder::open(path);
+  if (const auto* error = std::get_if<ErrorCode>(&folder)) {
+    return *error;
+  }
+  return std::get<OpenFolder>(folder).entries();
 }
 
 namespace {

@@ -113,6 +113,53 @@ std::optional<FileIdentity> standard_output_identity() {
   return identity_of_handle(output);
 }
 
+// A folder on Windows is held by its path: the search that lists it takes a path, and a step
+// into a folder or out of one is a change of the path.
+std::variant<OpenFolder, ErrorCode> OpenFolder::open(const NativeString& path) {
+  return OpenFolder(-1, path);
+}
+
+std::variant<OpenFolder, ErrorCode> OpenFolder::enter(const NativeString& name) const {
+  std::wstring path = path_;
+  if (!path.empty() && !is_separator(path.back())) {
+    path += L'\\';
+  }
+  return OpenFolder(-1, path + name);
+}
+
+std::variant<OpenFolder, ErrorCode> OpenFolder::leave() const {
+  std::size_t end = path_.size();
+  while (end > 0 && is_separator(path_[end - 1])) {
+    --end;
+  }
+  while (end > 0 && !is_separator(path_[end - 1])) {
+    --end;
+  }
+  if (end == 0) {
+    return static_cast<ErrorCode>(ERROR_PATH_NOT_FOUND);
+  }
+  return OpenFolder(-1, path_.substr(0, end));
+}
+
+std::variant<std::vector<FolderEntry>, ErrorCode> OpenFolder::entries() const {
+  return list_folder(path_);
+}
+
+std::optional<FileIdentity> OpenFolder::identity() const {
+  return identity_of(path_);
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+  handle_ = other.handle_;
+  path_ = std::move(other.path_);
+  return *this;
+}
+
+OpenFolder::~OpenFolder() = default;
+
 bool is_folder(const NativeString& path) {
   auto full_path = system_path_as_named(path);
   if (std::holds_alternative<ErrorCode>(full_path)) {
