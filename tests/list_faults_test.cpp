@@ -272,11 +272,14 @@ TEST(ListFaults, ControlCharactersInNamesReachTheTerminalEscaped) {
                                         image_line(3, c1) + image_line(4, "plain\\name.img"));
   const Outcome checked = run_list({"check", "shared.list"}, scratch.path());
   EXPECT_EQ(checked.exit_status, 1);
-  EXPECT_EQ(checked.standard_output,
-            "\\\\x1b]0;owned\\x07.img: MISSING\n"
-            "\\dumps\\\\\\x1b[2J.img: MISSING\n"
-            "\\\\xc2\\x9b31m.img: MISSING\n"
-            "plain\\name.img: MISSING\n");
+  // Windows refuses a name with a control character; elsewhere it is only not there.
+  const std::string no_such = TOOL_IS_WINDOWS ? "FAILED: could not read the input: error 123 "
+                                                "(invalid filename): \"Invalid name.\""
+                                              : "MISSING";
+  EXPECT_EQ(checked.standard_output, "\\\\x1b]0;owned\\x07.img: " + no_such + "\n" +
+                                         "\\dumps\\\\\\x1b[2J.img: " + no_such + "\n" +
+                                         "\\\\xc2\\x9b31m.img: MISSING\n"
+                                         "plain\\name.img: MISSING\n");
   if (TOOL_IS_WINDOWS) {
     return;  // Windows names hold no control character
   }

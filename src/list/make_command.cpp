@@ -42,8 +42,11 @@ int make_list(const Options& options) {
   const std::optional<platform::FileIdentity> list_file = platform::standard_output_identity();
   std::vector<ListedName> names;
   for (platform::NativeString& path : found.paths) {
-    if (list_file && platform::identity_of(path) == list_file) {
-      continue;
+    if (list_file) {
+      const std::optional<platform::FileIdentity> identity = platform::identity_of(path);
+      if (identity && platform::same_file(*identity, *list_file)) {
+        continue;
+      }
     }
     const std::optional<std::string> text = platform::list_text_of(path);
     if (!text || text->find_first_of("\r\n") != std::string::npos) {

@@ -46,8 +46,15 @@ std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t file = 0;
+  bool device_known = true;  // false where the system could not say (Wine, for a handle given)
   auto operator<=>(const FileIdentity&) const = default;
 };
+
+// Whether `a` and `b` are the same file: the same file on the same device, or on a device one of
+// them could not name.
+inline bool same_file(const FileIdentity& a, const FileIdentity& b) {
+  return a.file == b.file && (a.device == b.device || !a.device_known || !b.device_known);
+}
 
 // The identity of what `path` names, a link followed; nothing when it cannot be looked at.
 std::optional<FileIdentity> identity_of(const NativeString& path);

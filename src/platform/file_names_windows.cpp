@@ -2,6 +2,7 @@
 // not the shell, expands wildcards.
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/extended_length_path.h"
@@ -76,13 +77,14 @@ std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString
 namespace {
 
 std::optional<FileIdentity> identity_of_handle(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileInformationByHandle(handle, &information) == 0) {
+  FILE_ID_INFO information{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &information, sizeof information) == 0) {
     return std::nullopt;
   }
-  return FileIdentity{
-      information.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  std::uint64_t file = 0;  // the low half: a 64-bit ID, as NTFS gives, is the whole of it
+  std::memcpy(&file, information.FileId.Identifier, sizeof file);
+  // Wine cannot say which volume a handle it was given at the start is on, and says 0.
+  return FileIdentity{information.VolumeSerialNumber, file, information.VolumeSerialNumber != 0};
 }
 
 }  // namespace

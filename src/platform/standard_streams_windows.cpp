@@ -36,7 +36,7 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
 }
 
 bool reader_went_away(ErrorCode error) {
-  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA;
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
 }
 
 void write_standard_error(std::string_view text) {
