@@ -48,7 +48,7 @@ std::optional<std::string> why_no_other_user() {
 
 // The collection program copied into `scratch`, where another user may run it.
 std::string program_for_another_user(const ScratchFolder& scratch) {
-  const std::string tool = scratch.path() + "/korvastel-hash-list";
+  std::string tool = scratch.path() + "/korvastel-hash-list";
   std::filesystem::copy_file(built_list_tool_path(), tool);
   ::chmod(tool.c_str(), 0755);
   ::chmod(scratch.path().c_str(), 0755);

@@ -90,7 +90,7 @@ int check_list(const platform::NativeString& list_path, unsigned workers) {
 
   const std::vector<std::string> problems = incompleteness(list);
   for (const std::string& problem : problems) {
-    tell(shown_list + ": " + problem);
+    tell(std::string(shown_list).append(": ").append(problem));
   }
   std::string summary = shown_list + ": " + plural(images.size(), "image", "images") + ": " +
                         std::to_string(counts.ok) + " OK, " + std::to_string(counts.differs) +

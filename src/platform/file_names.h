@@ -2,11 +2,11 @@
 // and the arguments that name many files at once.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -47,7 +47,11 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t file = 0;
   bool device_known = true;  // false where the system could not say (Wine, for a handle given)
-  auto operator<=>(const FileIdentity&) const = default;
+  bool operator==(const FileIdentity&) const = default;
+  bool operator<(const FileIdentity& other) const {
+    return std::tie(device, file, device_known) <
+           std::tie(other.device, other.file, other.device_known);
+  }
 };
 
 // Whether `a` and `b` are the same file: the same file on the same device, or on a device one of
