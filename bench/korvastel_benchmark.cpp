@@ -1,7 +1,7 @@
 // Throughput of the hash core as the tool drives it: pieces of one read buffer's size, still in the
 // cache when the hasher reads them; the searches through long zero lead-ins and lead-outs; and the
-// tool's own read loop over a file in memory, at the read buffer's size this build has
-// (bench/buffer_sizes builds one per size to choose it).
+// tool's own read loop over a file in memory, at the read size the tool chooses on this processor
+// (or the build's fixed KORVASTEL_READ_BUFFER_KIB: bench/buffer_sizes builds one per size).
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 
 #include "base/fatal_failure.h"
 #include "input/feed_input.h"
+#include "input/read_size.h"
 #include "korvastel_hash/korvastel_hash.h"
 #include "korvastel_hash/sample_search.h"
 #include "korvastel_hash/sha1.h"
@@ -25,11 +26,9 @@
 namespace korvastel {
 namespace {
 
-constexpr std::size_t KiB = 1024;
-constexpr std::size_t MiB = 1024 * KiB;
-// The tool's read buffer, whose size the build sets: each piece the hasher gets is at most this
-// long.
-constexpr std::size_t PIECE_SIZE = std::size_t{KORVASTEL_READ_BUFFER_KIB} * KiB;
+constexpr std::size_t MiB = 1024 * KIB;
+// The tool's read buffer: each piece the hasher gets is at most this long.
+const std::size_t PIECE_SIZE = chosen_read_size();
 // Far beyond the last-level cache, as a lead-in of a real image is.
 constexpr std::size_t ZERO_RUN_SIZE = 100 * MiB;
 

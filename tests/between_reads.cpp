@@ -104,6 +104,7 @@ void BetweenReads::answer_reads() {
          FAN_EVENT_OK(event, length); event = FAN_EVENT_NEXT(event, length)) {
       if ((event->mask & FAN_ACCESS_PERM) != 0) {
         if (++reads == 2) {
+          reader_ = event->pid;
           action_();
           action_ran_ = true;
         }

@@ -28,6 +28,9 @@ public:
 
   // Whether a second read came and the action ran before it.
   bool action_ran() const { return action_ran_; }
+  // The process whose read is held while the action runs (for the action to look at), or 0
+  // before the second read.
+  int reader() const { return reader_; }
 
 private:
   void answer_reads();
@@ -36,6 +39,7 @@ private:
   int stop_pipe_[2] = {-1, -1};
   std::function<void()> action_;
   std::atomic<bool> action_ran_ = false;
+  std::atomic<int> reader_ = 0;
   std::thread answering_;
 };
 

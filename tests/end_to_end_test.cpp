@@ -602,7 +602,8 @@ TEST(EndToEnd, WithoutStandardOutputTheReportIsDroppedSilently) {
 }
 
 // The image's first 300,000 bytes, for the sockets: 1000 zero samples, then data that is nowhere
-// zero. Longer than the read buffer (256 KiB), so that one message of it all cannot be read whole.
+// zero. Longer than the longest message the tool takes (256 KiB), so that one message of it all
+// cannot be read whole.
 std::string socket_input() {
   return image().bytes.substr(0, 300'000);
 }
@@ -1014,6 +1015,84 @@ TEST(EndToEnd, AFileTruncatedWhileItIsReadGivesWhatTheReadsReturned) {
   EXPECT_EQ(outcome.standard_output,
             report_of_span(first, 0, "", "non-zero data start: +0 (-26548200 assuming .scram)\n"));
   EXPECT_EQ(outcome.standard_error, "");
+}
+
+// The read size both programs should choose on this machine, found here on the test's own terms:
+// the build's fixed size, or an eighth of the level 2 cache that the C library or else sysfs
+// reports, as a power of two from 32 to 256 KiB, and 64 KiB when neither reports one.
+std::uint64_t expected_read_size() {
+  if (KORVASTEL_FIXED_READ_KIB != 0) {
+    return std::uint64_t{KORVASTEL_FIXED_READ_KIB} * 1024;
+  }
+  std::uint64_t level2 = 0;
+#ifdef _SC_LEVEL2_CACHE_SIZE
+  level2 = static_cast<std::uint64_t>(std::max(::sysconf(_SC_LEVEL2_CACHE_SIZE), 0L));
+#endif
+  for (int index = 0; level2 == 0 && index < 8; ++index) {
+    const std::string folder =
+        "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/";
+    if (read_file(folder + "level") == "2\n" && read_file(folder + "type") != "Instruction\n") {
+      level2 = std::strtoull(read_file(folder + "size").c_str(), nullptr, 10) * 1024;  // "1024K"
+    }
+  }
+  constexpr std::uint64_t KIB = 1024;
+  if (level2 == 0) {
+    return 64 * KIB;
+  }
+  std::uint64_t size = 32 * KIB;
+  while (size * 2 <= std::min(level2 / 8, 256 * KIB)) {
+    size *= 2;
+  }
+  return size;
+}
+
+// Where the descriptor of `process` that reads `path` stands in the file: what it has read.
+std::optional<std::uint64_t> read_position(int process, const std::string& path) {
+  const std::string own = "/proc/" + std::to_string(process);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(own + "/fd", error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) == path) {
+      const std::string info = read_file(own + "/fdinfo/" + entry.path().filename().string());
+      if (info.starts_with("pos:")) {
+        return std::strtoull(info.c_str() + 4, nullptr, 10);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(EndToEnd, BothProgramsReadAFileInPiecesFittedToTheProcessorsCache) {
+  if (TOOL_IS_WINDOWS || TOOL_IS_EMULATED) {
+    GTEST_SKIP() << "the program's view of the processor's cache is its emulator's (Wine's is "
+                    "sysfs alone, qemu-user's the guest C library's), not this test's";
+  }
+  if (const std::optional<std::string> why = BetweenReads::why_unavailable()) {
+    GTEST_SKIP() << *why;
+  }
+  const std::uint64_t size = std::uint64_t{4} << 20;  // far more than one read takes
+  ScratchFolder folder;
+  const std::string path = folder.path() + "/image.img";
+  write_sparse_image(path, size, {{0, "\x01\x02\x03\x04"}, {size - 4, "\x05\x06\x07\x08"}});
+  struct Case {
+    const char* what;
+    Invocation invocation;
+  };
+  const Case cases[] = {
+      {"korvastel-hash", {.arguments = {path}}},
+      {"korvastel-hash-list make", {.arguments = {"make", path}, .tool = built_list_tool_path()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<std::uint64_t> first_read;
+    Outcome outcome;
+    {
+      const BetweenReads look(path, [&] { first_read = read_position(look.reader(), path); });
+      outcome = run_tool(c.invocation);
+      ASSERT_TRUE(look.action_ran()) << "the program read the file fewer than two times";
+    }
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+    EXPECT_EQ(first_read, expected_read_size());
+  }
 }
 
 }  // namespace

@@ -13,6 +13,14 @@ add_executable(end_to_end_tests end_to_end_test.cpp trace_test.cpp list_test.cpp
                                 tool_runner_test.cpp pipe_waits.cpp between_reads.cpp
                                 reference_sha1.cpp list_images.cpp list_faults_test.cpp)
 target_link_libraries(end_to_end_tests PRIVATE GTest::gtest_main OpenSSL::Crypto)
+# This build's programs, built with a fixed read size (KORVASTEL_READ_BUFFER_KIB), read in pieces of
+# that size; other programs (the .exe's suite, an installed tool) are tested for the chosen size.
+set(tested_fixed_read_kib 0)
+if(KORVASTEL_READ_BUFFER_KIB AND NOT KORVASTEL_TESTED_TOOL)
+  set(tested_fixed_read_kib ${KORVASTEL_READ_BUFFER_KIB})
+endif()
+target_compile_definitions(end_to_end_tests PRIVATE
+                           KORVASTEL_FIXED_READ_KIB=${tested_fixed_read_kib})
 # Cases name only the fields they set; the rest keep their defaults on purpose.
 target_compile_options(end_to_end_tests PRIVATE -Wno-missing-field-initializers)
 

@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -24,6 +26,7 @@
 
 #include "platform/input_source.h"
 #include "platform/process_start.h"
+#include "platform/processor_cache.h"
 #include "platform/standard_streams.h"
 #include "read_to_end.h"
 #include "write_whole.h"
@@ -238,6 +241,92 @@ TEST(OpenFile, AFileCutShortWhileItIsReadEndsWhereItWasCut) {
   EXPECT_EQ(outcome.error, 0);
   EXPECT_EQ(bytes, "0123456789abcdefghij");
   ::unlink(path.c_str());
+}
+
+TEST(StandardInput, APipeIsEnlargedToTheReadSizeAndNeverShrunk) {
+  const Pipe pipe = make_pipe();
+  const int held_at_first = ::fcntl(pipe.read, F_GETPIPE_SZ);
+  ASSERT_GT(held_at_first, 0);
+  ASSERT_LT(held_at_first, 256 * 1024) << "the system's pipes already hold a read's worth";
+  int after_enlarging = 0;
+  int after_shrinking = 0;
+  {
+    const DescriptorSwap swap(0, pipe.read);
+    InputSource input = InputSource::standard_input();
+    input.fit_pipe_to(std::size_t{256} * 1024);
+    after_enlarging = ::fcntl(0, F_GETPIPE_SZ);
+    // A smaller read size leaves the writer the room it has.
+    input.fit_pipe_to(std::size_t{16} * 1024);
+    after_shrinking = ::fcntl(0, F_GETPIPE_SZ);
+  }
+  ::close(pipe.write);
+  EXPECT_EQ(after_enlarging, 256 * 1024);
+  EXPECT_EQ(after_shrinking, 256 * 1024);
+}
+
+// A cache folder as sysfs lays it out: index<N>/level, type and size for each cache.
+class CacheFolder {
+public:
+  struct Cache {
+    const char* level;
+    const char* type;
+    const char* size;
+  };
+  explicit CacheFolder(std::initializer_list<Cache> caches)
+      : path_(::testing::TempDir() + "korvastel-cache-" + std::to_string(::getpid()) + "-" +
+              std::to_string(next_++)) {
+    int index = 0;
+    for (const Cache& cache : caches) {
+      const std::filesystem::path folder = path_ / ("index" + std::to_string(index++));
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder / "level") << cache.level << "\n";
+      std::ofstream(folder / "type") << cache.type << "\n";
+      std::ofstream(folder / "size") << cache.size << "\n";
+    }
+  }
+  CacheFolder(const CacheFolder&) = delete;
+  CacheFolder& operator=(const CacheFolder&) = delete;
+  ~CacheFolder() { std::filesystem::remove_all(path_); }
+  std::string path() const { return path_.string(); }
+
+private:
+  static inline int next_ = 0;
+  std::filesystem::path path_;
+};
+
+TEST(ProcessorCache, Level2FromTheCLibraryThenFromSysfsOrNone) {
+  const CacheFolder usual({{"1", "Data", "48K"},
+                           {"1", "Instruction", "32K"},
+                           {"2", "Unified", "1024K"},
+                           {"3", "Unified", "32768K"}});
+  const CacheFolder split(
+      {{"1", "Data", "32K"}, {"2", "Instruction", "256K"}, {"2", "Data", "2M"}});
+  const CacheFolder unreadable_size({{"1", "Data", "32K"}, {"2", "Unified", "big"}});
+  const CacheFolder beyond_any_cache({{"2", "Unified", "2048M"}});
+  const CacheFolder no_level2({{"1", "Data", "32K"}, {"3", "Unified", "8192K"}});
+  const std::string missing = ::testing::TempDir() + "korvastel-no-such-cache-folder";
+  struct Case {
+    const char* what;
+    long c_library_figure;
+    std::string folder;
+    std::optional<std::size_t> expected;
+  };
+  const Case cases[] = {
+      {"the C library's figure comes first", 512L * 1024, usual.path(), 512 * 1024},
+      {"without it, sysfs's level 2 cache", 0, usual.path(), 1024 * 1024},
+      {"a failed sysconf is no figure", -1, usual.path(), 1024 * 1024},
+      {"a level 2 instruction cache is passed over for the data cache", 0, split.path(),
+       2 * 1024 * 1024},
+      {"a size sysfs gives in no known form is none", 0, unreadable_size.path(), std::nullopt},
+      {"a size beyond any cache's is none, not a wrapped number", 0, beyond_any_cache.path(),
+       std::nullopt},
+      {"no level 2 cache listed", 0, no_level2.path(), std::nullopt},
+      {"neither source says: none", 0, missing, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(level2_cache_size_from(c.c_library_figure, c.folder), c.expected);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/input_source.h"
 #include "platform/out_of_memory.h"
 #include "platform/process_start.h"
+#include "platform/processor_cache.h"
 #include "platform/standard_streams.h"
 #include "read_to_end.h"
 
@@ -434,6 +436,27 @@ TEST(OpenFile, ResolvesRelativeAndOverLongPaths) {
     RemoveDirectoryW(verbatim.c_str());
     verbatim.resize(verbatim.size() - component.size() - 1);
   }
+}
+
+TEST(ProcessorCache, Level2IsWhatTheOlderDescriptionOfTheProcessorsSaysOrNone) {
+  // The older call lists the same caches in records of one length; Wine, whose description comes
+  // from its host's, may list none, and both calls must then say none.
+  DWORD length = 0;
+  std::optional<std::size_t> older;
+  if (GetLogicalProcessorInformation(nullptr, &length) == FALSE &&
+      GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> records(
+        length / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+    ASSERT_NE(GetLogicalProcessorInformation(records.data(), &length), FALSE);
+    for (const SYSTEM_LOGICAL_PROCESSOR_INFORMATION& record : records) {
+      if (record.Relationship == RelationCache && record.Cache.Level == 2 &&
+          (record.Cache.Type == CacheUnified || record.Cache.Type == CacheData)) {
+        older = record.Cache.Size;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(level2_cache_size(), older);
 }
 
 }  // namespace

@@ -12,10 +12,14 @@ set(UNIT_TESTS
   write_all_test.cpp
   system_error_text_test.cpp
   abort_catch_test.cpp
+  read_size_test.cpp
 )
 if(WIN32)
   # The platform tests watch for allocations and stand in for console calls from within.
   list(APPEND UNIT_TESTS platform_windows_test.cpp allocation_watch.cpp import_patch_windows.cpp)
+else()
+  # Pipes on standard input, sized as POSIX systems size them.
+  list(APPEND UNIT_TESTS feed_input_test.cpp)
 endif()
 
 # A unit-test program: `target` built from SOURCES and linked with LIBRARIES.

@@ -4,18 +4,17 @@
 
 #include "base/fatal_failure.h"
 #include "base/system_error_text.h"
+#include "input/read_size.h"
 
 namespace korvastel {
 
-namespace {
-// Large enough that the cost of a read call vanishes against the digest of its bytes, small
-// enough that the bytes are still in the cache when the digest reads them. The build sets it.
-constexpr std::size_t READ_BUFFER_SIZE = std::size_t{KORVASTEL_READ_BUFFER_KIB} * 1024;
-}  // namespace
-
 void feed_input(platform::InputSource& source, KorvastelHasher& hasher) {
-  const auto buffer = std::make_unique_for_overwrite<std::byte[]>(READ_BUFFER_SIZE);
-  const std::span<std::byte> room(buffer.get(), READ_BUFFER_SIZE);
+  // Large enough that the cost of a read call vanishes against the digest of its bytes, small
+  // enough that the bytes are still in the cache when the digest reads them.
+  const std::size_t size = source.takes_whole_messages() ? MESSAGE_READ_SIZE : chosen_read_size();
+  source.fit_pipe_to(size);
+  const auto buffer = std::make_unique_for_overwrite<std::byte[]>(size);
+  const std::span<std::byte> room(buffer.get(), size);
   for (;;) {
     const platform::InputSource::ReadOutcome outcome = source.read(room);
     if (outcome.error != 0) {

@@ -55,11 +55,20 @@ public:
   // here; a source the system calls invalid (no standard input) reads as ended.
   ReadOutcome read(std::span<std::byte> buffer);
 
+  // Whether each read takes one whole message (see `in_messages_`), so that the buffer must hold
+  // the longest message the caller takes.
+  bool takes_whole_messages() const { return in_messages_; }
+  // When the source is a pipe that holds less than `read_size` bytes, asks the system to let it
+  // hold that much, so that a read can take a whole buffer at once. Only advice: a pipe the system
+  // leaves as it was reads the same bytes, in smaller pieces.
+  void fit_pipe_to(std::size_t read_size);
+
 private:
   explicit InputSource(std::intptr_t handle, bool owned) : handle_(handle), owned_(owned) {}
   std::intptr_t handle_;
   bool owned_;
-  // The source hands its bytes over in messages (a datagram socket): a read takes one whole
+  // The source hands its bytes over in messages (a datagram socket; on Windows, where the
+  // program cannot tell a stream socket from one of messages, any socket): a read takes one whole
   // message or fails, since the rest of a message that did not fit would be lost.
   bool in_messages_ = false;
 };

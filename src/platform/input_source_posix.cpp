@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <utility>
 
 #include "platform/descriptor_transfer_posix.h"
@@ -143,6 +144,22 @@ InputSource::~InputSource() {
   if (owned_ && handle_ >= 0) {
     ::close(static_cast<int>(handle_));
   }
+}
+
+void InputSource::fit_pipe_to(std::size_t read_size) {
+#if defined(F_SETPIPE_SZ)
+  if (read_size > INT_MAX) {
+    return;
+  }
+  // Only ever enlarged: the writer at the other end may rely on the room it has. Anything but a
+  // pipe fails to say what it holds, and is left alone.
+  const int held = ::fcntl(static_cast<int>(handle_), F_GETPIPE_SZ);
+  if (held >= 0 && static_cast<std::size_t>(held) < read_size) {
+    ::fcntl(static_cast<int>(handle_), F_SETPIPE_SZ, static_cast<int>(read_size));
+  }
+#else
+  static_cast<void>(read_size);  // the system sizes its pipes itself
+#endif
 }
 
 InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {

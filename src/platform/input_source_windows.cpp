@@ -31,7 +31,14 @@ HANDLE open_for_reading(const std::wstring& full_path) {
 }  // namespace
 
 InputSource InputSource::standard_input() {
-  return InputSource(0, false);  // the handle is asked for afresh at every read
+  InputSource source(0, false);  // the handle is asked for afresh at every read
+  // A socket is a pipe to GetFileType, but no named pipe (an anonymous pipe is one); whether it
+  // keeps message boundaries would take the socket library to find out, so every socket is read
+  // a whole message's length at a time.
+  const StandardHandle input = standard_handle(STD_INPUT_HANDLE);
+  source.in_messages_ = input.handle != nullptr && GetFileType(input.handle) == FILE_TYPE_PIPE &&
+                        GetNamedPipeInfo(input.handle, nullptr, nullptr, nullptr, nullptr) == FALSE;
+  return source;
 }
 
 std::variant<InputSource, ErrorCode> InputSource::open_file(const NativeString& path) {
@@ -91,6 +98,10 @@ InputSource::~InputSource() {
   if (owned_) {
     CloseHandle(handle_of(handle_));
   }
+}
+
+void InputSource::fit_pipe_to(std::size_t /*read_size*/) {
+  // A pipe's size is its creator's choice on Windows.
 }
 
 InputSource::ReadOutcome InputSource::read(std::span<std::byte> buffer) {
