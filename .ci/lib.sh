@@ -32,6 +32,15 @@ release_version() {
   printf '%s\n' "$version"
 }
 
+# Prints the release's time in seconds since 1970: the latest CHANGELOG entry's, as the build takes
+# it for its time stamps when SOURCE_DATE_EPOCH is not set.
+release_epoch() {
+  local time
+  time=$(sed -n '1s/^korvastel-hash [0-9.]* (\([0-9-]* [0-9:]*\) UTC)$/\1/p' "$ci_folder/../CHANGELOG")
+  [[ -n $time ]] || { echo "CHANGELOG's first line names no time" >&2; return 1; }
+  date -u -d "$time UTC" +%s
+}
+
 # Sets apt_settings to mmdebstrap's options for this machine's apt settings that a root made from
 # its archive needs too (.ci/debian-mirror --apt-settings).
 read_apt_settings() {

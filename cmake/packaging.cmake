@@ -49,16 +49,21 @@ if(WIN32)
   endforeach()
   string(REGEX REPLACE "\n$" "" KORVASTEL_MSI_PROGRAM_FILES "${KORVASTEL_MSI_PROGRAM_FILES}")
   # A product code of each version's own, the same at every build of it.
-  string(UUID msi_product_code NAMESPACE ${KORVASTEL_MSI_UPGRADE_CODE}
+  string(UUID KORVASTEL_MSI_PRODUCT_CODE NAMESPACE ${KORVASTEL_MSI_UPGRADE_CODE}
          NAME "korvastel-hash ${PROJECT_VERSION}" TYPE SHA1 UPPER)
-  set(msi_source ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.wxs)
+  set(KORVASTEL_MSI_WXS ${CMAKE_CURRENT_BINARY_DIR}/korvastel-hash.wxs)
+  set(KORVASTEL_MSI_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/installer/make-msi.sh)
   string(REPLACE "<" "&lt;" KORVASTEL_CONTACT_XML "${KORVASTEL_CONTACT}")
   string(REPLACE ">" "&gt;" KORVASTEL_CONTACT_XML "${KORVASTEL_CONTACT_XML}")
-  configure_file(packaging/windows/installer/korvastel-hash.wxs.in ${msi_source} @ONLY)
+  configure_file(packaging/windows/installer/korvastel-hash.wxs.in ${KORVASTEL_MSI_WXS} @ONLY)
+  # build/windows/make-msi ZIP OUTPUT: the installer of any .zip of this build's programs, the
+  # .zip's as CPack made it (the msi target) or with the programs signed (release/make-release).
+  configure_file(packaging/windows/installer/make-msi.in ${CMAKE_BINARY_DIR}/make-msi @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
   set(msi_name korvastel-hash-${PROJECT_VERSION}-Windows-x86_64)
   add_custom_target(msi
-    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/installer/make-msi.sh ${msi_source}
-            ${CMAKE_BINARY_DIR}/packages/${msi_name}.zip ${PROJECT_VERSION} ${msi_product_code}
+    COMMAND ${CMAKE_BINARY_DIR}/make-msi ${CMAKE_BINARY_DIR}/packages/${msi_name}.zip
             ${CMAKE_BINARY_DIR}/packages/${msi_name}.msi
     COMMENT "Making the installer ${msi_name}.msi from the .zip"
     VERBATIM)

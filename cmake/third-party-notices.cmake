@@ -11,37 +11,45 @@
 # The components the notices know, by the Debian source packages that ship them (a pattern: the
 # cross compilers' runtimes and C library come from sources of their own); a file name pattern
 # tells winpthreads from the rest of the mingw-w64 runtime. The common licence texts are those the
-# component's licence asks to travel with it that its copyright file only refers to.
+# component's licence asks to travel with it that its copyright file only refers to. The SPDX
+# expression is the licence as the release's SBOMs give it (release/sbom.py reads it from the
+# notices); a LicenseRef- stands for the parts that the component's copyright file lists.
 set(components libgcrypt libgpg-error gcc_runtime glibc winpthreads mingw_runtime)
 set(libgcrypt_name "libgcrypt")
 set(libgcrypt_source "^libgcrypt20$")
 set(libgcrypt_files ".*")
 set(libgcrypt_licence "LGPL-2.1-or-later")
+set(libgcrypt_spdx "LGPL-2.1-or-later")
 set(libgcrypt_texts LGPL-2.1)
 set(libgpg-error_name "libgpg-error")
 set(libgpg-error_source "^libgpg-error$")
 set(libgpg-error_files ".*")
 set(libgpg-error_licence "LGPL-2.1-or-later")
+set(libgpg-error_spdx "LGPL-2.1-or-later")
 set(libgpg-error_texts LGPL-2.1)
 set(gcc_runtime_name "GCC runtime libraries (libstdc++, libgcc)")
 set(gcc_runtime_source "^gcc-(mingw-w64|[0-9]+(-cross)?)$")
 set(gcc_runtime_files ".*")
 set(gcc_runtime_licence "GPL-3.0-or-later with the GCC Runtime Library Exception")
+set(gcc_runtime_spdx "GPL-3.0-or-later WITH GCC-exception-3.1")
 set(gcc_runtime_texts GPL-3)
 set(glibc_name "the GNU C Library (glibc)")
 set(glibc_source "^(glibc|cross-toolchain-base)$")
 set(glibc_files ".*")
 set(glibc_licence "LGPL-2.1-or-later, with parts under other free licences (its copyright file)")
+set(glibc_spdx "LGPL-2.1-or-later AND LicenseRef-glibc-other-parts")
 set(glibc_texts LGPL-2.1)
 set(winpthreads_name "winpthreads")
 set(winpthreads_source "^mingw-w64$")
 set(winpthreads_files "^lib(win)?pthread\\.a$")
 set(winpthreads_licence "MIT (expat), with parts under BSD-3-Clause and in the public domain")
+set(winpthreads_spdx "MIT AND BSD-3-Clause AND LicenseRef-winpthreads-public-domain-parts")
 set(winpthreads_texts "")
 set(mingw_runtime_name "mingw-w64 runtime (start-up code, C runtime support, import libraries)")
 set(mingw_runtime_source "^mingw-w64$")
 set(mingw_runtime_files ".*")
 set(mingw_runtime_licence "ZPL-2.1, with parts under permissive licences and in the public domain")
+set(mingw_runtime_spdx "ZPL-2.1 AND LicenseRef-mingw-w64-other-parts")
 set(mingw_runtime_texts "")
 set(LGPL-2.1_title "GNU Lesser General Public License, version 2.1")
 set(GPL-3_title "GNU General Public License, version 3")
@@ -168,6 +176,7 @@ foreach(component IN LISTS components)
   list(JOIN ${component}_names ", " names)
   string(APPEND notices "\n${number}. ${${component}_name}\n"
                         "   Licence: ${${component}_licence}\n"
+                        "   SPDX licence expression: ${${component}_spdx}\n"
                         "   Linked from: ${names}\n")
   # The component's packages come from one source package, and so share its version.
   set(packages)

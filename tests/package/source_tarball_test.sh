@@ -7,6 +7,8 @@
 # Usage: source_tarball_test.sh TARBALL VERSION SOURCE_FOLDER PRESET BUILD_FOLDER FILE... [-- CMAKE_ARGUMENT...]
 #   BUILD_FOLDER: the clone's build with PRESET; FILE: a path (or a pattern) within it to compare
 #   (the tool, a package); CMAKE_ARGUMENT: added to the configure step of the tarball's build
+# With KORVASTEL_TARBALL_BUILD_COPY set to a folder, the tarball build's files compared are copied
+# there (for later checks of them, such as their signatures).
 set -euo pipefail
 
 tarball=$1 version=$2 source=$3 preset=$4 build=$5
@@ -61,6 +63,10 @@ for pattern in "${files[@]}"; do
     [[ -f $theirs ]] || fail "the tarball's build made no $file"
     echo "$(sha256sum <"$ours" | cut -d' ' -f1)  $file"
     cmp -s "$ours" "$theirs" || different+=("$file")
+    if [[ -n ${KORVASTEL_TARBALL_BUILD_COPY:-} ]]; then
+      mkdir -p "$KORVASTEL_TARBALL_BUILD_COPY"
+      cp "$theirs" "$KORVASTEL_TARBALL_BUILD_COPY/"
+    fi
   done
 done
 ((${#different[@]} == 0)) || fail "built from the tarball, these differ from the clone's build: ${different[*]}"

@@ -65,6 +65,28 @@ installed_versions() {
     awk '/^HKEY/ { name = "" } $1 == "DisplayName" { name = $3 }
       $1 == "DisplayVersion" && name == "korvastel-hash" { print $3 }'
 }
+# The values of this product's entry among the installed programs, one "NAME TYPE VALUE" a line.
+listed_values() {
+  "$wine64" reg query "$uninstall" /s | tr -d '\r' |
+    awk 'function flush() { if (name == "korvastel-hash") for (i = 1; i <= n; i++) print lines[i] }
+      /^HKEY/ { flush(); n = 0; name = ""; next }
+      NF >= 2 { lines[++n] = $0; if ($1 == "DisplayName") name = $3 }
+      END { flush() }'
+}
+# What the list of installed programs shows besides the name: the folder installed to (with its
+# final backslash), the size (Wine writes ARPSIZE as Size; Windows computes EstimatedSize from
+# its own costing) and the product's icon, which Windows Installer unpacks for the list.
+check_listed() {
+  local folder=$1 values icon location
+  values=$(listed_values)
+  location=$(sed -n 's/^ *InstallLocation  *REG_SZ  *//p' <<<"$values")
+  [[ $location == "$folder\\" ]] ||
+    fail "the installed programs' list does not show the folder $folder\\ but '$location': $values"
+  grep -Eq '^ *Size +REG_SZ +[1-9][0-9]*$' <<<"$values" || fail "the installed programs' list shows no size: $values"
+  icon=$("$wine64" reg query 'HKLM\Software\Classes\Installer\Products' /s | tr -d '\r' |
+    sed -n 's/^ *ProductIcon *REG_SZ *//p' | grep -i 'korvastel_hash\.ico$' || true)
+  [[ -n $icon && -s "$(unix_folder "$icon")" ]] || fail "the installed product has no icon: '$icon'"
+}
 # msiexec from a batch file, so that it gets its command line as typed in cmd: Wine would quote
 # an argument such as INSTALLDIR="C:\My Tools\k h" once more on the way. A % in a path is doubled
 # to stay itself in a batch file.
@@ -98,7 +120,7 @@ echo "the user's own" >"$(unix_folder "$user_folder")/notes.txt"
 echo "== an older version, 0.0.1, made from the same files with its own guide"
 mkdir "$scratch/old"
 (cd "$scratch/old" && unzip -q "$zip" && sed -i '1s/.*/an older release\r/' ./*/README.txt && zip -qr ../old.zip .)
-sh "$make_msi" "$wxs" "$scratch/old.zip" 0.0.1 6A1E0F2C-1D7B-4C3E-9D55-0B8E5A4C7F01 "$scratch/old.msi"
+sh "$make_msi" "$wxs" "$scratch/old.zip" 0.0.1 6A1E0F2C-1D7B-4C3E-9D55-0B8E5A4C7F01 "$scratch/old.msi" 1600000000
 old_msi=$(windows_path "$scratch/old.msi")
 new_msi=$(windows_path "$msi")
 
@@ -151,7 +173,8 @@ for upgrade in "${upgrades[@]}"; do
     fail "the machine PATH is not the one before with the folder put in front once: $path_installed"
   runs_by_name || fail "a new cmd does not run the tool by name: $(run_by_name)"
   lists_by_name || fail "a new cmd does not run the collection program by name: $(list_by_name)"
-  echo "installed $version over 0.0.1 in $folder; PATH: $path_installed"
+  check_listed "$folder"
+  echo "installed $version over 0.0.1 in $folder; PATH: $path_installed; listed with its folder, size and icon"
   remove_and_check "$path_before" "$old_folder" "$folder"
   ! runs_by_name || fail "the tool still runs by name after its removal"
   ! lists_by_name || fail "the collection program still runs by name after its removal"
