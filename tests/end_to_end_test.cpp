@@ -348,6 +348,15 @@ TEST(EndToEnd, ALongPathThroughTheDescriptorFolderMeetsNoHandleOfTheWalk) {
                    .descriptor_limit = 4,
                    .failure = READ_FAILURE + R"(error 24 (uncategorized): "Too many open files")",
                    .as_whole = false});
+  // The same on a folder in the middle of the path: the walk must not go on from a handle it
+  // could not move.
+  cases.push_back({.what = ", standard input closed, a descriptor limit of 4, mid-way",
+                   .folder = "/proc/self/fd/",
+                   .rest = "./3/x",
+                   .input = StandardInput::closed,
+                   .descriptor_limit = 4,
+                   .failure = READ_FAILURE + R"(error 24 (uncategorized): "Too many open files")",
+                   .as_whole = false});
   for (const Case& c : cases) {
     const std::string short_form = c.folder + c.rest;
     SCOPED_TRACE(short_form + c.what);
@@ -763,36 +772,6 @@ TEST(EndToEnd, UnderADescriptorLimitOfThreeOrLessTheInputIsReadOrTheLimitNamed) 
     }
     EXPECT_EQ(read_file(path), bytes);
   }
-}
-
-#ifndef KORVASTEL_HASH_WINDOWS
-// The environment that preloads `library` into the tool, so that it stands in for functions of
-// the libraries the tool links.
-std::vector<std::pair<std::string, std::string>> preloading(const char* library) {
-  std::vector<std::pair<std::string, std::string>> environment{{"LD_PRELOAD", library}};
-#ifdef KORVASTEL_SANITIZED
-  // AddressSanitizer insists on coming first among the libraries, before anything preloaded.
-  environment.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
-#endif
-  return environment;
-}
-#endif
-
-// Under Wine the Windows program carries its libraries inside it, as a static Linux tool does,
-// and under an emulator a library to preload would reach the emulator itself first.
-std::optional<std::string> why_nothing_can_be_preloaded() {
-  if (TOOL_IS_WINDOWS) {
-    return "the Windows program carries its libraries inside it, where nothing can stand in for "
-           "their functions";
-  }
-  if (TOOL_IS_EMULATED) {
-    return "a library to preload would reach the emulator itself first";
-  }
-  if (tool_is_statically_linked()) {
-    return "the tool is linked statically: no dynamic loader starts it, so nothing preloaded "
-           "can stand in for its libraries' functions";
-  }
-  return std::nullopt;
 }
 
 TEST(EndToEnd, ADigestLibraryThatCannotStartFailsTheRun) {

@@ -11,7 +11,7 @@ find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
 add_executable(end_to_end_tests end_to_end_test.cpp trace_test.cpp list_test.cpp tool_runner.cpp
                                 tool_runner_test.cpp pipe_waits.cpp between_reads.cpp
-                                reference_sha1.cpp)
+                                reference_sha1.cpp list_images.cpp list_faults_test.cpp)
 # The list program's cases, a file a feature.
 target_sources(end_to_end_tests PRIVATE list_check_test.cpp list_match_test.cpp list_cue_test.cpp
                                         list_update_test.cpp list_options_test.cpp
@@ -75,6 +75,9 @@ else()
   add_library(failing_first_output_write SHARED failing_first_output_write.cpp)
   add_library(failing_first_poll SHARED failing_first_poll.cpp)
   target_link_libraries(failing_first_poll PRIVATE ${CMAKE_DL_LIBS})
+  # Preloaded into the collection program: counts its threads and refuses those past a limit.
+  add_library(counted_thread_starts SHARED counted_thread_starts.cpp)
+  target_link_libraries(counted_thread_starts PRIVATE ${CMAKE_DL_LIBS})
   # The end-to-end cases run this build's tool, or an installed one (the Debian package's test).
   set(KORVASTEL_TESTED_TOOL "" CACHE FILEPATH
       "An installed tool, e.g. /usr/bin/korvastel-hash, for the end-to-end tests to run instead")
@@ -106,10 +109,11 @@ else()
     KORVASTEL_REFUSING_SHA1="$<TARGET_FILE:refusing_sha1>"
     KORVASTEL_FAILING_FIRST_OUTPUT_WRITE="$<TARGET_FILE:failing_first_output_write>"
     KORVASTEL_FAILING_FIRST_POLL="$<TARGET_FILE:failing_first_poll>"
+    KORVASTEL_COUNTED_THREAD_STARTS="$<TARGET_FILE:counted_thread_starts>"
     $<$<BOOL:${KORVASTEL_SANITIZE}>:KORVASTEL_SANITIZED>
     $<${tool_is_emulated}:KORVASTEL_EMULATED>)
   add_dependencies(end_to_end_tests refusing_gcrypt_version troubled_library_set_up refusing_sha1
-                   failing_first_output_write failing_first_poll)
+                   failing_first_output_write failing_first_poll counted_thread_starts)
   # The cases read libgcrypt's version from the header the tool was built against, which a
   # cross-build finds only where the build found it.
   target_link_libraries(end_to_end_tests PRIVATE Gcrypt::Headers)

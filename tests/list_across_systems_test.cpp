@@ -26,7 +26,7 @@ TEST(ListAcrossSystems, AListMadeOnOneSystemChecksOnTheOther) {
   std::filesystem::create_directories(scratch.path() + "/lists");
   scratch.write_file("dumps/disc one/a.img", image_bytes(1));
   scratch.write_file("dumps/b.img", image_bytes(2));
-  const std::string expected = LIST_OPENING_LINE + image_line(2, "../dumps/b.img") +
+  const std::string expected = OPENING + image_line(2, "../dumps/b.img") +
                                image_line(1, "../dumps/disc one/a.img") + closing(2);
   const std::string checked = "../dumps/b.img: OK\n../dumps/disc one/a.img: OK\n";
   // Made on Windows, -o in a subfolder: the same bytes as Linux makes, "/" between folders.

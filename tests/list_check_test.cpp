@@ -35,7 +35,7 @@ TEST(ListCheck, TheSameDataAfterAnotherLeadInIsOkAndSaysBothStarts) {
   scratch.write_file("disc.img", MINE);
   scratch.write_file("other.img", image_bytes(4));
   // Their list: their dump's start; another disc whose digest is not mine; one I do not have.
-  scratch.write_file("theirs.list", LIST_OPENING_LINE + digest + "  +1000  disc.img\n" + digest +
+  scratch.write_file("theirs.list", OPENING + digest + "  +1000  disc.img\n" + digest +
                                         "  +0  other.img\n" + digest + "  +2  gone.img\n" +
                                         closing(3));
   const Outcome checked = run_list({"check", "theirs.list"}, scratch.path());
@@ -46,7 +46,7 @@ TEST(ListCheck, TheSameDataAfterAnotherLeadInIsOkAndSaysBothStarts) {
             SUMMARY + "theirs.list: 3 images: 1 OK, 1 DIFFERS, 1 MISSING, 0 FAILED\n");
 
   // Alone it is all well; and the same start says nothing more.
-  scratch.write_file("one.list", LIST_OPENING_LINE + digest + "  +1000  disc.img\n" + digest +
+  scratch.write_file("one.list", OPENING + digest + "  +1000  disc.img\n" + digest +
                                      "  +2  disc.img\n" + closing(2));
   const Outcome alone = run_list({"check", "one.list"}, scratch.path());
   EXPECT_EQ(alone.exit_status, 0) << alone.standard_error;
@@ -55,7 +55,7 @@ TEST(ListCheck, TheSameDataAfterAnotherLeadInIsOkAndSaysBothStarts) {
 
 TEST(ListCheck, QuietPrintsOnlyTheLinesThatAreNotOk) {
   ScratchFolder scratch;
-  std::string list = LIST_OPENING_LINE;
+  std::string list = OPENING;
   for (unsigned number = 1; number <= 5; ++number) {
     scratch.write_file(std::to_string(number) + ".img", image_bytes(number));
     list += image_line(number, std::to_string(number) + ".img");
@@ -71,7 +71,7 @@ TEST(ListCheck, QuietPrintsOnlyTheLinesThatAreNotOk) {
     EXPECT_EQ(checked.standard_error,
               SUMMARY + "all.list: 6 images: 4 OK, 1 DIFFERS, 1 MISSING, 0 FAILED\n");
   }
-  scratch.write_file("ok.list", LIST_OPENING_LINE + image_line(1, "1.img") + closing(1));
+  scratch.write_file("ok.list", OPENING + image_line(1, "1.img") + closing(1));
   const Outcome quiet_ok = run_list({"check", "-q", "ok.list"}, scratch.path());
   EXPECT_EQ(quiet_ok.exit_status, 0);
   EXPECT_EQ(quiet_ok.standard_output, "");
@@ -83,7 +83,7 @@ TEST(ListCheck, AListFromStandardInputOrAPipeTakesNamesFromTheCurrentFolder) {
   std::filesystem::create_directories(scratch.path() + "/dumps");
   scratch.write_file("dumps/a.img", image_bytes(1));
   // Names relative to the folder the check runs in, not to where the list's text was kept.
-  const std::string list = LIST_OPENING_LINE + image_line(1, "dumps/a.img") + closing(1);
+  const std::string list = OPENING + image_line(1, "dumps/a.img") + closing(1);
   scratch.write_file("lists/dumps.list", list);
   const Outcome piped = run_tool({.arguments = {"check", "-"},
                                   .standard_input = StandardInput::pipe,
@@ -159,8 +159,8 @@ TEST(ListCheck, AListMadeWithOutputChecksFromAnyFolderAndReplacesTheOldOneWhole)
     EXPECT_EQ(made.standard_output, "");
     // Relative to the list's folder, "/" between folders on every system.
     EXPECT_EQ(read_file(scratch.path() + "/work/lists/dumps.list"),
-              LIST_OPENING_LINE + image_line(1, "../dumps/a.img") +
-                  image_line(2, "../dumps/sub/b.img") + closing(2));
+              OPENING + image_line(1, "../dumps/a.img") + image_line(2, "../dumps/sub/b.img") +
+                  closing(2));
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path() + "/work/lists"),
                             std::filesystem::directory_iterator()),
@@ -171,10 +171,11 @@ TEST(ListCheck, AListMadeWithOutputChecksFromAnyFolderAndReplacesTheOldOneWhole)
   EXPECT_EQ(checked.exit_status, 0) << checked.standard_error;
   EXPECT_EQ(checked.standard_output, "../dumps/a.img: OK\n../dumps/sub/b.img: OK\n");
 
-  // A list that cannot be written leaves nothing, and says why.
+  // A list that cannot be written leaves nothing, says why, and ends as any output that cannot
+  // be written does.
   const Outcome nowhere =
       run_list({"make", "-o", "no folder/dumps.list", "dumps"}, scratch.path() + "/work");
-  EXPECT_EQ(nowhere.exit_status, 1);
+  EXPECT_EQ(nowhere.exit_status, 3);  // the output could not be written
   EXPECT_TRUE(nowhere.standard_error.starts_with(
       "korvastel-hash-list: cannot write the list no folder/dumps.list: "))
       << nowhere.standard_error;
@@ -191,7 +192,7 @@ TEST(ListCheck, AnInterruptedMakeLeavesTheEarlierOutputAsItWas) {
     scratch.write_file("dumps/" + std::to_string(100 + number) + ".img",
                        image_bytes(number) + std::string(std::size_t{4} << 20, 'x'));
   }
-  const std::string earlier = LIST_OPENING_LINE + image_line(1, "dumps/old.img") + closing(1);
+  const std::string earlier = OPENING + image_line(1, "dumps/old.img") + closing(1);
   scratch.write_file("dumps.list", earlier);
   const pid_t make = ::fork();
   ASSERT_GE(make, 0);
@@ -231,7 +232,7 @@ TEST(ListCheck, AListMadeOnWindowsByAnEarlierReleaseChecksOnLinux) {
   scratch.write_file("dumps/disc one/a.img", image_bytes(1));
   // A Linux name that holds a backslash is found as written.
   scratch.write_file("dumps/back\\slash.img", image_bytes(2));
-  scratch.write_file("win.list", LIST_OPENING_LINE + image_line(1, "dumps\\disc one\\a.img") +
+  scratch.write_file("win.list", OPENING + image_line(1, "dumps\\disc one\\a.img") +
                                      image_line(2, "dumps/back\\slash.img") +
                                      image_line(3, "dumps\\gone.img") + closing(3));
   const Outcome checked = run_list({"check", "win.list"}, scratch.path());

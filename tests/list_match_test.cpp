@@ -15,7 +15,7 @@ TEST(ListMatch, DumpsAreFoundByTheirDigestWhateverTheirNames) {
   ScratchFolder scratch;
   std::filesystem::create_directories(scratch.path() + "/mine/sub");
   // Their list: names of their own, one disc under two names, one I lack.
-  scratch.write_file("reference.list", LIST_OPENING_LINE + image_line(1, "Game (Europe).bin") +
+  scratch.write_file("reference.list", OPENING + image_line(1, "Game (Europe).bin") +
                                            image_line(2, "Other (Japan).bin") +
                                            image_line(2, "Other (Rev 1).bin") +
                                            image_line(3, "Missing (USA).bin") + closing(4));
@@ -75,7 +75,7 @@ TEST(ListMatch, WrongUseAndListsThatCannotBeRead) {
   EXPECT_EQ(no_list.exit_status, 2);
   EXPECT_EQ(no_list.standard_output, "");
   // A list cut short is no reference for an audit: matched, but not well.
-  scratch.write_file("cut.list", LIST_OPENING_LINE + image_line(1, "x.bin"));
+  scratch.write_file("cut.list", OPENING + image_line(1, "x.bin"));
   const Outcome cut = run_list({"match", "cut.list", "a.img"}, scratch.path());
   EXPECT_EQ(cut.exit_status, 1);
   EXPECT_EQ(cut.standard_output, "a.img: MATCHES x.bin\n");

@@ -45,7 +45,7 @@ TEST(ListOptions, HelpAndVersionGoToStandardOutput) {
 TEST(ListOptions, JobsAndOutputTakeTheirValueInEitherWord) {
   ScratchFolder scratch;
   scratch.write_file("a.img", image_bytes(1));
-  const std::string list = LIST_OPENING_LINE + image_line(1, "a.img") + closing(1);
+  const std::string list = OPENING + image_line(1, "a.img") + closing(1);
   for (const std::vector<std::string>& jobs :
        {std::vector<std::string>{"-j2"}, {"-j", "2"}, {"--jobs=2"}, {"--jobs", "2"}}) {
     SCOPED_TRACE(jobs.front());
@@ -148,7 +148,7 @@ TEST(ListOptions, ProgressShowsOnATerminal) {
   EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
   // The list itself is untouched by it.
   const std::string made = read_file(output);
-  EXPECT_TRUE(made.starts_with(LIST_OPENING_LINE) && made.ends_with(closing(3))) << made;
+  EXPECT_TRUE(made.starts_with(OPENING) && made.ends_with(closing(3))) << made;
 
   scratch.write_file("dumps.list", made);
   const std::string refused =

@@ -26,9 +26,6 @@
 namespace korvastel::testing {
 namespace {
 
-const std::string& OPENING = LIST_OPENING_LINE;
-const char SEPARATOR = TOOL_IS_WINDOWS ? '\\' : '/';
-
 // The names the users had trouble with: each is a file in one folder, hashed, listed and
 // checked by name, never expanded.
 struct HostileName {
@@ -448,7 +445,7 @@ TEST(List, MakeTakesTheImagesItsFilterNamesAndNamesWhatItCannotList) {
   EXPECT_EQ(made.standard_error,
             std::string(TOOL_IS_WINDOWS ? ""
                                         : "korvastel-hash-list: a name that a list cannot hold (a "
-                                          "line break) is left out: dumps/two\nlines.img\n") +
+                                          "line break) is left out: \\dumps/two\\x0alines.img\n") +
                 dumps + "short.img: FAILED: the input length is not a multiple of 4: 0 != 3\n");
 
   const Outcome chosen = run_list({"make", "--name", "*.GDI", "dumps"}, scratch.path());

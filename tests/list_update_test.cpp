@@ -19,7 +19,7 @@ TEST(ListUpdate, AddsWhatIsNotListedAndKeepsWhatIs) {
   scratch.write_file("dumps/c.img", image_bytes(3));
   // Listed lines are kept as they are: this one's image has changed since, and is not hashed.
   const std::string kept = image_line(1, "../dumps/a.img") + image_line(3, "../dumps/c.img");
-  scratch.write_file("lists/dumps.list", LIST_OPENING_LINE + kept + closing(2));
+  scratch.write_file("lists/dumps.list", OPENING + kept + closing(2));
   scratch.write_file("dumps/a.img", image_bytes(10));
   scratch.write_file("dumps/b.img", image_bytes(2));
   scratch.write_file("dumps/new/d.img", image_bytes(4));
@@ -31,7 +31,7 @@ TEST(ListUpdate, AddsWhatIsNotListedAndKeepsWhatIs) {
   EXPECT_EQ(updated.standard_error,
             "dumps/short.img: FAILED: the input length is not a multiple of 4: 0 != 3\n"
             "korvastel-hash-list: lists/dumps.list: 2 images added, 2 kept: 4 images listed\n");
-  const std::string whole = LIST_OPENING_LINE + image_line(1, "../dumps/a.img") +
+  const std::string whole = OPENING + image_line(1, "../dumps/a.img") +
                             image_line(2, "../dumps/b.img") + image_line(3, "../dumps/c.img") +
                             image_line(4, "../dumps/new/d.img") + closing(4);
   EXPECT_EQ(read_file(scratch.path() + "/lists/dumps.list"), whole);
@@ -56,13 +56,13 @@ TEST(ListUpdate, CompletesAListThatAnInterruptedMakeCutShort) {
     scratch.write_file("dumps/" + std::to_string(number) + ".img", image_bytes(number));
   }
   // As an interrupted make leaves it: the opening and the first lines, no closing count.
-  scratch.write_file("dumps.list", LIST_OPENING_LINE + image_line(1, "dumps/1.img") +
+  scratch.write_file("dumps.list", OPENING + image_line(1, "dumps/1.img") +
                                        image_line(2, "dumps/2.img"));
   const Outcome cut = run_list({"check", "dumps.list"}, scratch.path());
   EXPECT_EQ(cut.exit_status, 1);
   const Outcome updated = run_list({"update", "dumps.list"}, scratch.path());
   EXPECT_EQ(updated.exit_status, 0) << updated.standard_error;
-  std::string whole = LIST_OPENING_LINE;
+  std::string whole = OPENING;
   for (unsigned number = 1; number <= 4; ++number) {
     whole += image_line(number, "dumps/" + std::to_string(number) + ".img");
   }
@@ -80,13 +80,13 @@ TEST(ListUpdate, AListThatCannotBeWrittenBackWholeIsLeftAsItIs) {
     std::string refusal;
   };
   const Case cases[] = {
-      {"a line that is not a list's", LIST_OPENING_LINE + "rubbish\n" + closing(0),
+      {"a line that is not a list's", OPENING + "rubbish\n" + closing(0),
        "test.list:2: not a line of a list\nkorvastel-hash-list: test.list: not updated: it holds "
        "lines that are not lines of a list: mend or remove them first"},
       {"made by the earlier script", image_line(2, "b.img"),
        "test.list: not updated: it was not made by this program (its names are relative to the "
        "folder it was made in): make a new list with -o"},
-      {"a count that does not match", LIST_OPENING_LINE + image_line(2, "b.img") + closing(2),
+      {"a count that does not match", OPENING + image_line(2, "b.img") + closing(2),
        "test.list: not updated: it closes with a count of 2 images but holds 1"},
   };
   for (const Case& c : cases) {

@@ -311,7 +311,8 @@ std::string fill_nonblocking(int write_end) {
 
 Outcome run_tool(const Invocation& invocation) {
   ScratchFolder capture;
-  const std::string output_path = capture.path() + "/stdout";
+  const std::string output_path =
+      invocation.output_file.empty() ? capture.path() + "/stdout" : invocation.output_file;
   // The tool may end before it reads what the test feeds it.
   ::signal(SIGPIPE, SIG_IGN);
 
@@ -566,6 +567,30 @@ bool tool_is_statically_linked() {
     return loader.has_value() && !*loader;
   }();
   return is_static;
+}
+
+std::vector<std::pair<std::string, std::string>> preloading(const char* library) {
+  std::vector<std::pair<std::string, std::string>> environment{{"LD_PRELOAD", library}};
+#ifdef KORVASTEL_SANITIZED
+  // AddressSanitizer insists on coming first among the libraries, before anything preloaded.
+  environment.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
+#endif
+  return environment;
+}
+
+std::optional<std::string> why_nothing_can_be_preloaded() {
+  if (TOOL_IS_WINDOWS) {
+    return "the Windows program carries its libraries inside it, where nothing can stand in for "
+           "their functions";
+  }
+  if (TOOL_IS_EMULATED) {
+    return "a library to preload would reach the emulator itself first";
+  }
+  if (tool_is_statically_linked()) {
+    return "the tool is linked statically: no dynamic loader starts it, so nothing preloaded "
+           "can stand in for its libraries' functions";
+  }
+  return std::nullopt;
 }
 
 std::string tool_path(const std::string& path) {

@@ -68,6 +68,8 @@ struct Invocation {
   std::string fifo_to_feed;
   std::size_t datagram_size = 0;  // the message size of either socket
   bool native = false;            // `tool` is a program of this system: no launcher in front
+  // The file a captured standard output goes to (and is read from), when not the harness's own.
+  std::string output_file;
 };
 
 struct Outcome {
@@ -110,6 +112,15 @@ inline constexpr bool TOOL_IS_EMULATED = false;
 // loader, so nothing can be preloaded into it and its trace has no symbols to name functions by.
 // False for the Windows program and for a file that is not a Linux program.
 bool tool_is_statically_linked();
+
+// The environment that preloads `library` into the tool, so that it stands in for functions of
+// the libraries the tool links.
+std::vector<std::pair<std::string, std::string>> preloading(const char* library);
+
+// Why nothing preloaded can reach the tool under test (the Windows program carries its
+// libraries inside it, as a static Linux tool does; under an emulator a library to preload
+// would reach the emulator itself first), or nothing when it can.
+std::optional<std::string> why_nothing_can_be_preloaded();
 
 // An absolute path as the tool's own system spells it: unchanged on Linux, on Windows the drive
 // through which Wine shows the Linux root (Z:) and backslashes.

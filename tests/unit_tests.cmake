@@ -8,6 +8,7 @@ set(UNIT_TESTS
   failure_diagnostic_test.cpp
   console_text_test.cpp
   extended_length_path_test.cpp
+  named_path_test.cpp
   write_all_test.cpp
   system_error_text_test.cpp
   abort_catch_test.cpp
@@ -58,5 +59,5 @@ if(NOT WIN32)
 endif()
 # The collection program's own layer, linked without the tool's main layer, which it must never
 # reach.
-korvastel_add_unit_tests(list_tests SOURCES list_line_test.cpp cue_sheet_test.cpp
+korvastel_add_unit_tests(list_tests SOURCES list_line_test.cpp cue_sheet_test.cpp workers_test.cpp list_file_test.cpp
                          LIBRARIES korvastel_list)

@@ -6,11 +6,11 @@
 #include "base/hex_text.h"
 #include "list/commands.h"
 #include "list/exit_status.h"
+#include "list/list_output.h"
 #include "list/listed_images.h"
 #include "list/messages.h"
 #include "list/progress.h"
 #include "list/workers.h"
-#include "report/report_channel.h"
 
 namespace korvastel::list {
 
@@ -31,13 +31,12 @@ int check_list(const platform::NativeString& list_path, const Options& options) 
   }
   const std::vector<ListedImage>& images = in_use->list.images;
   CheckCounts counts;
-  ReportChannel& output = ReportChannel::instance();
   Progress progress(options.progress, images.size(), options.workers,
-                    [&](std::size_t i) { return listed_size(*in_use, images[i]); });
+                    [&](std::size_t i) { return listed_size(*in_use, i); });
   in_order_on_workers<HashedImage>(
       images.size(), options.workers,
       [&](std::size_t i, unsigned worker) {
-        return hash_listed(*in_use, images[i], progress.counter(worker));
+        return hash_listed(*in_use, i, progress.counter(worker));
       },
       [&](std::size_t i, const HashedImage& image) {
         progress.done_one();
@@ -66,7 +65,8 @@ int check_list(const platform::NativeString& list_path, const Options& options) 
             }
             break;
         }
-        progress.above([&] { output.print_line(images[i].name + ": " + verdict + "\n"); });
+        progress.above(
+            [&] { write_output_line(for_terminal(images[i].name) + ": " + verdict + "\n"); });
         progress.draw();
       },
       [&] { progress.draw(); });

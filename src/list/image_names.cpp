@@ -69,10 +69,15 @@ bool matches_any(const platform::NativeString& name,
 platform::NativeString joined_path(const platform::NativeString& folder,
                                    const platform::NativeString& name) {
   platform::NativeString path = folder;
+  append_name(path, name);
+  return path;
+}
+
+void append_name(platform::NativeString& path, const platform::NativeString& name) {
   if (!path.empty() && !is_separator(path.back())) {
     path += static_cast<Char>(platform::PATH_SEPARATOR);
   }
-  return path + name;
+  path += name;
 }
 
 platform::NativeString folder_part(const platform::NativeString& path) {

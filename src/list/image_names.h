@@ -22,6 +22,8 @@ bool matches_any(const platform::NativeString& name,
 // `folder`, a separator unless it ends in one, then `name`.
 platform::NativeString joined_path(const platform::NativeString& folder,
                                    const platform::NativeString& name);
+// The same, in place: `name` appended to `path`.
+void append_name(platform::NativeString& path, const platform::NativeString& name);
 
 // The folder part of `path`, separator included ("" for a bare name), where a name that is not
 // rooted is looked up relative to it.

@@ -35,7 +35,8 @@ std::optional<platform::NativeString> absolute_folder_of(const platform::NativeS
 
 ImageSearch search_images(const std::vector<platform::NativeString>& paths,
                           const std::vector<platform::NativeString>& patterns,
-                          const std::optional<platform::NativeString>& list_folder) {
+                          const std::optional<platform::NativeString>& list_folder,
+                          std::vector<platform::FileIdentity> never_listed) {
   std::vector<platform::NativeString> taken = patterns;
   if (taken.empty()) {
     taken = default_image_patterns();
@@ -45,17 +46,33 @@ ImageSearch search_images(const std::vector<platform::NativeString>& paths,
   ImageSearch search;
   // Found in a folder, or named: a track named on the command line is listed on its own.
   std::vector<std::pair<platform::NativeString, bool>> found;
-  for (const platform::NativeString& argument : paths) {
-    FoundImages one;
-    find_images(argument, taken, one);
-    for (const std::string& problem : one.problems) {
-      platform::write_standard_error(problem + "\n");
+  // One for every path, so that what one path names again is taken once.
+  FoundImages all;
+  for (const platform::NativeString& given : paths) {
+    const platform::NativeString argument = platform::lasting_path(given);
+    const std::size_t paths_before = all.paths.size();
+    const std::size_t problems_before = all.problems.size();
+    find_images(argument, taken, all);
+    for (std::size_t p = problems_before; p < all.problems.size(); ++p) {
+      platform::write_standard_error(all.problems[p] + "\n");
     }
-    search.failures += one.problems.size();
+    search.failures += all.problems.size() - problems_before;
     const bool walked = platform::is_folder(argument);
-    for (platform::NativeString& path : one.paths) {
-      found.emplace_back(std::move(path), walked);
+    for (std::size_t p = paths_before; p < all.paths.size(); ++p) {
+      found.emplace_back(std::move(all.paths[p]), walked);
     }
+  }
+  if (const auto output = platform::standard_output_identity()) {
+    never_listed.push_back(*output);
+  }
+  if (!never_listed.empty()) {
+    std::erase_if(found, [&](const auto& image) {
+      const std::optional<platform::FileIdentity> identity = platform::identity_of(image.first);
+      return identity && std::any_of(never_listed.begin(), never_listed.end(),
+                                     [&](const platform::FileIdentity& listed) {
+                                       return platform::same_file(*identity, listed);
+                                     });
+    });
   }
   // A sheet found stands for its disc, and its tracks are part of it.
   std::set<platform::NativeString> tracks;
@@ -80,13 +97,13 @@ ImageSearch search_images(const std::vector<platform::NativeString>& paths,
     if (!text || text->find_first_of("\r\n") != std::string::npos) {
       tell("a name that a list cannot hold (" +
            std::string(text ? "a line break" : "not valid UTF-16") +
-           ") is left out: " + platform::shown_name(path));
+           ") is left out: " + shown(path));
       ++search.failures;
       continue;
     }
-    std::string shown = named == path ? *text : platform::shown_name(path);
-    search.images.push_back(
-        {std::move(path), with_list_separators(*text), with_list_separators(std::move(shown))});
+    std::string shown_path = named == path ? *text : platform::shown_name(path);
+    search.images.push_back({std::move(path), with_list_separators(*text),
+                             with_list_separators(std::move(shown_path))});
   }
   std::sort(search.images.begin(), search.images.end(),
             [](const FoundImage& a, const FoundImage& b) { return a.text < b.text; });

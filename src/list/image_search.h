@@ -11,6 +11,7 @@
 
 #include "list/image_check.h"
 #include "list/options.h"
+#include "platform/file_names.h"
 #include "platform/native_string.h"
 
 namespace korvastel::list {
@@ -27,10 +28,14 @@ struct ImageSearch {
 };
 
 // Finds the images under `paths` (the default patterns when `patterns` is empty). Names are
-// relative to `list_folder` (absolute) when it is given, else as given and found.
+// relative to `list_folder` (absolute) when it is given, else as given and found. A folder or
+// file named twice under other spellings is taken once; the file standard output writes to, and
+// the files of `never_listed` (the list being written), are never taken, so that a list written
+// into the collection it lists does not list itself.
 ImageSearch search_images(const std::vector<platform::NativeString>& paths,
                           const std::vector<platform::NativeString>& patterns,
-                          const std::optional<platform::NativeString>& list_folder);
+                          const std::optional<platform::NativeString>& list_folder,
+                          std::vector<platform::FileIdentity> never_listed = {});
 
 // Hashes the discs of `images` on the workers of `options`, with the progress line it asks for,
 // and hands each outcome to `deliver(i, image)` in order. What `deliver` writes to standard

@@ -3,10 +3,10 @@
 #include "base/fatal_failure.h"
 #include "korvastel_hash/sha1.h"
 #include "list/commands.h"
+#include "list/exit_status.h"
+#include "list/list_output.h"
 #include "list/messages.h"
 #include "list/options.h"
-#include "platform/standard_streams.h"
-#include "report/report_channel.h"
 
 namespace korvastel::list {
 
@@ -15,12 +15,8 @@ int run_list(const std::vector<platform::NativeString>& arguments) {
   try {
     switch (line.asks) {
       case CommandLine::Asks::wrong_use: return wrong_use(line.why);
-      case CommandLine::Asks::help:
-        ReportChannel::instance().print_line(help_text());
-        return ALL_WELL;
-      case CommandLine::Asks::version:
-        ReportChannel::instance().print_line(version_line());
-        return ALL_WELL;
+      case CommandLine::Asks::help: write_output_line(help_text()); return ALL_WELL;
+      case CommandLine::Asks::version: write_output_line(version_line()); return ALL_WELL;
       case CommandLine::Asks::run: break;
     }
     // Before the workers: the library sets itself up once, on one thread.
@@ -32,9 +28,13 @@ int run_list(const std::vector<platform::NativeString>& arguments) {
       case Command::update: return update_list(line.options);
     }
     return WRONG_USE;
+  } catch (const OutputFailure& failure) {
+    if (!failure.message.empty()) {
+      tell(failure.message);
+    }
+    return OUTPUT_FAILED;
   } catch (const FatalFailure& failure) {
     tell(failure.message());
-    ReportChannel::instance().flush_at_exit();
     return SOME_IMAGE_NOT_WELL;
   }
 }

@@ -3,18 +3,18 @@
 #include <string>
 #include <variant>
 
-#include "base/fatal_failure.h"
 #include "base/system_error_text.h"
+#include "list/list_output.h"
+#include "list/messages.h"
 #include "platform/file_names.h"
-#include "report/report_channel.h"
 
 namespace korvastel::list {
 
 namespace {
 
 [[noreturn]] void cannot_write(const platform::NativeString& target, platform::ErrorCode error) {
-  throw FatalFailure("cannot write the list " + platform::shown_name(target) + ": " +
-                     write_error_description(error));
+  throw OutputFailure{"cannot write the list " + shown(target) + ": " +
+                      write_error_description(error)};
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ ListWriter::ListWriter(const platform::NativeString& target) : target_(target) {
 
 void ListWriter::write(std::string_view line) {
   if (!file_) {
-    ReportChannel::instance().print_line(line);
+    write_output_line(line);
     return;
   }
   if (const platform::ErrorCode error = file_->write(line); error != 0) {
@@ -44,6 +44,19 @@ void ListWriter::finish() {
   if (const platform::ErrorCode error = file_->replace_target(); error != 0) {
     cannot_write(target_, error);
   }
+}
+
+std::vector<platform::FileIdentity> ListWriter::files() const {
+  std::vector<platform::FileIdentity> files;
+  if (!file_) {
+    return files;
+  }
+  for (const platform::NativeString* path : {&target_, &file_->path()}) {
+    if (const auto identity = platform::identity_of(*path)) {
+      files.push_back(*identity);
+    }
+  }
+  return files;
 }
 
 }  // namespace korvastel::list

@@ -15,7 +15,7 @@ std::optional<ListInUse> read_list_in_use(const platform::NativeString& path,
                                           const std::optional<platform::NativeString>& base) {
   ListInUse in_use;
   in_use.path = path;
-  in_use.shown = platform::shown_name(path);
+  in_use.shown = shown(path);
   const ListFileText read = read_list_file(path);
   if (!read.text) {
     tell("cannot read the list " + in_use.shown + ": " + read.failure);
@@ -28,46 +28,43 @@ std::optional<ListInUse> read_list_in_use(const platform::NativeString& path,
   }
   if (base) {
     in_use.base = *base;
-  } else if (in_use.list.opened && !read.streamed) {
-    in_use.base = folder_part(path);
+  }
+  in_use.list_folder = folder_part(path);
+  for (const ListPart& part : in_use.list.parts) {
+    in_use.in_list_folder.insert(in_use.in_list_folder.end(), part.images,
+                                 !base && part.opened && !read.streamed);
   }
   return in_use;
 }
 
 bool tell_whether_whole(const ListInUse& in_use) {
-  const ParsedList& list = in_use.list;
-  if (list.images.empty()) {
-    tell(in_use.shown + ": the list holds no image: nothing was checked");
-    return false;
+  const std::vector<std::string> problems = incompleteness(in_use.list);
+  for (const std::string& problem : problems) {
+    tell(in_use.shown + ": " + problem);
   }
-  if (list.opened && !list.closed_with) {
-    tell(in_use.shown + ": the list is cut short: its closing count of images is missing");
-    return false;
-  }
-  if (list.closed_with && *list.closed_with != list.images.size()) {
-    tell(in_use.shown + ": the list closes with a count of " +
-         plural(*list.closed_with, "image", "images") + " but holds " +
-         std::to_string(list.images.size()));
-    return false;
-  }
-  return true;
+  return problems.empty();
 }
 
-platform::NativeString listed_path(const ListInUse& list, const platform::NativeString& name) {
-  return platform::is_rooted_path(name) ? name : joined_path(list.base, name);
+platform::NativeString listed_path(const ListInUse& list, std::size_t image,
+                                   const platform::NativeString& name) {
+  if (platform::is_rooted_path(name)) {
+    return name;
+  }
+  return joined_path(list.in_list_folder[image] ? list.list_folder : list.base, name);
 }
 
-HashedImage hash_listed(const ListInUse& list, const ListedImage& image,
+HashedImage hash_listed(const ListInUse& list, std::size_t image,
                         std::atomic<std::uint64_t>* bytes_read) {
-  const std::optional<platform::NativeString> name = platform::native_name(image.name);
+  const std::optional<platform::NativeString> name =
+      platform::native_name(list.list.images[image].name);
   if (!name) {
     return {
         HashedImage::Outcome::failed, {}, read_invalid_data_message("the name is not valid UTF-8")};
   }
-  HashedImage hashed = hash_disc(listed_path(list, *name), bytes_read);
+  HashedImage hashed = hash_disc(listed_path(list, image, *name), bytes_read);
   if (hashed.outcome == HashedImage::Outcome::missing) {
     if (const auto other = with_backslashes_as_separators(*name)) {
-      HashedImage again = hash_disc(listed_path(list, *other), bytes_read);
+      HashedImage again = hash_disc(listed_path(list, image, *other), bytes_read);
       if (again.outcome != HashedImage::Outcome::missing) {
         return again;
       }
@@ -76,9 +73,10 @@ HashedImage hash_listed(const ListInUse& list, const ListedImage& image,
   return hashed;
 }
 
-std::uint64_t listed_size(const ListInUse& list, const ListedImage& image) {
-  const std::optional<platform::NativeString> name = platform::native_name(image.name);
-  return name ? disc_size(listed_path(list, *name)) : 0;
+std::uint64_t listed_size(const ListInUse& list, std::size_t image) {
+  const std::optional<platform::NativeString> name =
+      platform::native_name(list.list.images[image].name);
+  return name ? disc_size(listed_path(list, image, *name)) : 0;
 }
 
 std::string start_note(const KorvastelResult& result, const ListedImage& listed) {

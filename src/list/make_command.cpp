@@ -21,7 +21,9 @@ int make_list(const Options& options) {
       return SOME_IMAGE_NOT_WELL;
     }
   }
-  const ImageSearch search = search_images(options.operands, options.patterns, list_folder);
+  ListWriter writer = options.output ? ListWriter(*options.output) : ListWriter();
+  const ImageSearch search =
+      search_images(options.operands, options.patterns, list_folder, writer.files());
   std::uint64_t failures = search.failures;
   const std::vector<FoundImage>& images = search.images;
   if (images.empty()) {
@@ -29,21 +31,21 @@ int make_list(const Options& options) {
     return SOME_IMAGE_NOT_WELL;
   }
 
-  ListWriter writer = options.output ? ListWriter(*options.output) : ListWriter();
   writer.write(LIST_OPENING);
   std::uint64_t listed = 0;
-  hash_found_images(
-      images, options, [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
-        if (image.outcome == HashedImage::Outcome::hashed) {
-          above([&] { writer.write(image_line(image.result, images[i].text)); });
-          ++listed;
-        } else {
-          above([&] {
-            platform::write_standard_error(images[i].shown + ": FAILED: " + image.message + "\n");
-          });
-          ++failures;
-        }
-      });
+  hash_found_images(images, options,
+                    [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
+                      if (image.outcome == HashedImage::Outcome::hashed) {
+                        above([&] { writer.write(image_line(image.result, images[i].text)); });
+                        ++listed;
+                      } else {
+                        above([&] {
+                          platform::write_standard_error(for_terminal(images[i].shown) +
+                                                         ": FAILED: " + image.message + "\n");
+                        });
+                        ++failures;
+                      }
+                    });
   // Written only once every image is done: a list without it was cut short.
   writer.write(closing_line(listed));
   writer.finish();

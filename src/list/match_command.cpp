@@ -7,9 +7,9 @@
 #include "list/digest_index.h"
 #include "list/exit_status.h"
 #include "list/image_search.h"
+#include "list/list_output.h"
 #include "list/listed_images.h"
 #include "list/messages.h"
-#include "report/report_channel.h"
 
 namespace korvastel::list {
 
@@ -31,37 +31,36 @@ int match_images(const Options& options) {
   std::uint64_t matching = 0;
   std::uint64_t unknown = 0;
   std::uint64_t failed = search.failures;
-  ReportChannel& output = ReportChannel::instance();
-  hash_found_images(images, options,
-                    [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
-                      std::string lines;
-                      if (image.outcome != HashedImage::Outcome::hashed) {
-                        lines = images[i].shown + ": FAILED: " + image.message + "\n";
-                        ++failed;
-                      } else if (const auto found = index.find(lowercase_hex(image.result.digest));
-                                 !found.empty()) {
-                        ++matching;
-                        for (const std::size_t at : found) {
-                          matched[at] = true;
-                          if (!options.quiet) {
-                            lines += images[i].text + ": MATCHES " + listed[at].name +
-                                     start_note(image.result, listed[at]) + "\n";
-                          }
-                        }
-                      } else {
-                        lines = images[i].text + ": UNKNOWN\n";
-                        ++unknown;
-                      }
-                      if (!lines.empty()) {
-                        above([&] { output.print_line(lines); });
-                      }
-                    });
+  hash_found_images(
+      images, options, [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
+        std::string lines;
+        if (image.outcome != HashedImage::Outcome::hashed) {
+          lines = for_terminal(images[i].shown) + ": FAILED: " + image.message + "\n";
+          ++failed;
+        } else if (const auto found = index.find(lowercase_hex(image.result.digest));
+                   !found.empty()) {
+          ++matching;
+          for (const std::size_t at : found) {
+            matched[at] = true;
+            if (!options.quiet) {
+              lines += for_terminal(images[i].text) + ": MATCHES " + for_terminal(listed[at].name) +
+                       start_note(image.result, listed[at]) + "\n";
+            }
+          }
+        } else {
+          lines = for_terminal(images[i].text) + ": UNKNOWN\n";
+          ++unknown;
+        }
+        if (!lines.empty()) {
+          above([&] { write_output_line(lines); });
+        }
+      });
 
   std::uint64_t not_found = 0;
   if (options.all) {
     for (std::size_t at = 0; at < listed.size(); ++at) {
       if (!matched[at]) {
-        output.print_line(listed[at].name + ": NOT FOUND\n");
+        write_output_line(for_terminal(listed[at].name) + ": NOT FOUND\n");
         ++not_found;
       }
     }

@@ -123,7 +123,7 @@ std::optional<std::string> set_jobs(const std::string& text, Options& options) {
   unsigned count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (error != std::errc() || end != text.data() + text.size() || count == 0 || count > 1024) {
-    return "--jobs takes a number of workers from 1 to 1024, not " + text;
+    return "--jobs takes a number of workers from 1 to 1024, not " + for_terminal(text);
   }
   options.workers = count;
   return std::nullopt;
@@ -179,7 +179,7 @@ CommandLine parse_command_line(const std::vector<platform::NativeString>& argume
           named.entry->key == Key::help ? CommandLine::Asks::help : CommandLine::Asks::version;
       return line;
     }
-    line.why = "unknown command " + first + ": make, check, match or update?";
+    line.why = "unknown command " + for_terminal(first) + ": make, check, match or update?";
     return line;
   }
   Options& options = line.options;
@@ -195,7 +195,7 @@ CommandLine parse_command_line(const std::vector<platform::NativeString>& argume
     }
     const Named named = named_option(word);
     if (named.entry == nullptr || (named.entry->commands & command_bit) == 0) {
-      line.why = "unknown option " + word;
+      line.why = "unknown option " + for_terminal(word);
       return line;
     }
     const OptionEntry& option = *named.entry;
@@ -219,7 +219,7 @@ CommandLine parse_command_line(const std::vector<platform::NativeString>& argume
       wrong = take_value(option.key, arguments[i].substr(lead), options);
     } else {
       if (i + 1 >= arguments.size()) {
-        line.why = word + " needs a value";
+        line.why = for_terminal(word) + " needs a value";
         return line;
       }
       wrong = take_value(option.key, arguments[++i], options);

@@ -31,12 +31,13 @@ struct Line {
 std::vector<platform::NativeString> folders_of(const ListInUse& in_use) {
   std::vector<platform::NativeString> folders;
   std::set<platform::NativeString> seen;
-  for (const ListedImage& image : in_use.list.images) {
-    const std::optional<platform::NativeString> name = platform::native_name(image.name);
+  for (std::size_t i = 0; i < in_use.list.images.size(); ++i) {
+    const std::optional<platform::NativeString> name =
+        platform::native_name(in_use.list.images[i].name);
     if (!name) {
       continue;
     }
-    platform::NativeString folder = folder_part(listed_path(in_use, *name));
+    platform::NativeString folder = folder_part(listed_path(in_use, i, *name));
     if (folder.empty()) {
       folder = platform::NativeString(1, '.');
     }
@@ -63,13 +64,17 @@ int update_list(const Options& options) {
     refusal = "update writes the list back: it takes a list's file, not standard input or a pipe";
   } else if (!list.malformed_lines.empty()) {
     refusal = "it holds lines that are not lines of a list: mend or remove them first";
-  } else if (!list.opened && !list.images.empty()) {
+  } else if (list.parts.size() > 1) {
+    refusal = "it joins several lists: update each of them on its own";
+  } else if (!list.parts.empty() && !list.parts.front().opened) {
     refusal =
         "it was not made by this program (its names are relative to the folder it was "
         "made in): make a new list with -o";
-  } else if (list.closed_with && *list.closed_with != list.images.size()) {
-    refusal = "it closes with a count of " + plural(*list.closed_with, "image", "images") +
-              " but holds " + std::to_string(list.images.size());
+  } else if (!list.parts.empty() && list.parts.front().closed_with &&
+             *list.parts.front().closed_with != list.images.size()) {
+    refusal = "it closes with a count of " +
+              plural(*list.parts.front().closed_with, "image", "images") + " but holds " +
+              std::to_string(list.images.size());
   }
   if (!refusal.empty()) {
     tell(in_use->shown + ": not updated: " + refusal);
@@ -96,7 +101,11 @@ int update_list(const Options& options) {
       options.operands.size() > 1 ? std::vector<platform::NativeString>(
                                         options.operands.begin() + 1, options.operands.end())
                                   : folders_of(*in_use);
-  ImageSearch search = search_images(paths, options.patterns, list_folder);
+  std::vector<platform::FileIdentity> never_listed;
+  if (const auto identity = platform::identity_of(list_path)) {
+    never_listed.push_back(*identity);
+  }
+  ImageSearch search = search_images(paths, options.patterns, list_folder, never_listed);
   std::uint64_t failures = search.failures;
   std::vector<FoundImage> added;
   for (FoundImage& image : search.images) {
@@ -106,18 +115,19 @@ int update_list(const Options& options) {
   }
 
   std::uint64_t new_images = 0;
-  hash_found_images(
-      added, options, [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
-        if (image.outcome == HashedImage::Outcome::hashed) {
-          lines.push_back({added[i].text, image_line(image.result, added[i].text)});
-          ++new_images;
-        } else {
-          above([&] {
-            platform::write_standard_error(added[i].shown + ": FAILED: " + image.message + "\n");
-          });
-          ++failures;
-        }
-      });
+  hash_found_images(added, options,
+                    [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
+                      if (image.outcome == HashedImage::Outcome::hashed) {
+                        lines.push_back({added[i].text, image_line(image.result, added[i].text)});
+                        ++new_images;
+                      } else {
+                        above([&] {
+                          platform::write_standard_error(for_terminal(added[i].shown) +
+                                                         ": FAILED: " + image.message + "\n");
+                        });
+                        ++failures;
+                      }
+                    });
 
   // By name; lines of one name keep their order (std::sort over the order too: the library's
   // stable_sort frees its buffer in a way AddressSanitizer takes for a mismatch).

@@ -17,4 +17,21 @@ bool is_verbatim_path(std::wstring_view path);
 // prefix would only change what they name.
 std::wstring extended_length_path(std::wstring_view full_path);
 
+// Where the system resolves a path that is neither verbatim nor a device path from: its lead,
+// and the rest after it. The lead is "" (the current folder), a separator (the current drive's
+// root), "C:" (drive C's current folder), C:\ (drive C's root) or \\server\share\ (a
+// network share's root, with its last separator when the path has one).
+struct PathLead {
+  std::wstring_view lead;
+  std::wstring_view rest;
+};
+PathLead path_lead(std::wstring_view path);
+
+// `rest` joined onto `base`, an absolute folder or root as the system resolved a lead, one
+// component at a time: "." and ".." resolved (never above the root), "/" and repeated separators
+// made one \, and every other component kept as spelled, trailing dots and spaces included,
+// which the system's own resolution trims (and so names another file: "a.bin." becomes
+// "a.bin"), and reserved names such as CON, which it makes devices. A trailing separator stays.
+std::wstring joined_full_path(std::wstring_view base, std::wstring_view rest);
+
 }  // namespace korvastel::platform

@@ -2,8 +2,10 @@
 // not the shell, expands wildcards.
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 
+#include "platform/extended_length_path.h"
 #include "platform/file_names.h"
 #include "platform/system_path_windows.h"
 #include "platform/utf16_windows.h"
@@ -29,7 +31,7 @@ FolderEntry::Kind kind_of(const WIN32_FIND_DATAW& found) {
 // Every entry that `pattern` (a folder, a separator and a name that may hold wildcards) matches,
 // or the error of the search. A pattern that matches nothing gives no entry.
 std::variant<std::vector<FolderEntry>, ErrorCode> search(const std::wstring& pattern) {
-  auto full_pattern = system_path(pattern);
+  auto full_pattern = system_path_as_named(pattern);
   if (const auto* error = std::get_if<ErrorCode>(&full_pattern)) {
     return *error;
   }
@@ -72,13 +74,110 @@ std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString
   return search(pattern + L"*");
 }
 
+namespace {
+
+std::optional<FileIdentity> identity_of_handle(HANDLE handle) {
+  FILE_ID_INFO information{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &information, sizeof information) == 0) {
+    return std::nullopt;
+  }
+  std::uint64_t file = 0;  // the low half: a 64-bit ID, as NTFS gives, is the whole of it
+  std::memcpy(&file, information.FileId.Identifier, sizeof file);
+  // Wine cannot say which volume a handle it was given at the start is on, and says 0.
+  return FileIdentity{information.VolumeSerialNumber, file, information.VolumeSerialNumber != 0};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identity_of(const NativeString& path) {
+  auto full_path = system_path_as_named(path);
+  if (std::holds_alternative<ErrorCode>(full_path)) {
+    return std::nullopt;
+  }
+  // No access asked: only what the file is; a folder opens only with backup semantics.
+  HANDLE handle = CreateFileW(std::get<std::wstring>(full_path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  const std::optional<FileIdentity> identity = identity_of_handle(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+std::optional<FileIdentity> standard_output_identity() {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE ||
+      GetFileType(output) != FILE_TYPE_DISK) {
+    return std::nullopt;
+  }
+  return identity_of_handle(output);
+}
+
+// A folder on Windows is held by its path: the search that lists it takes a path, and a step
+// into a folder or out of one is a change of the path.
+std::variant<OpenFolder, ErrorCode> OpenFolder::open(const NativeString& path) {
+  return OpenFolder(-1, path);
+}
+
+std::variant<OpenFolder, ErrorCode> OpenFolder::enter(const NativeString& name) const {
+  std::wstring path = path_;
+  if (!path.empty() && !is_separator(path.back())) {
+    path += L'\\';
+  }
+  return OpenFolder(-1, path + name);
+}
+
+std::variant<OpenFolder, ErrorCode> OpenFolder::leave() const {
+  std::size_t end = path_.size();
+  while (end > 0 && is_separator(path_[end - 1])) {
+    --end;
+  }
+  while (end > 0 && !is_separator(path_[end - 1])) {
+    --end;
+  }
+  if (end == 0) {
+    return static_cast<ErrorCode>(ERROR_PATH_NOT_FOUND);
+  }
+  return OpenFolder(-1, path_.substr(0, end));
+}
+
+std::variant<std::vector<FolderEntry>, ErrorCode> OpenFolder::entries() const {
+  return list_folder(path_);
+}
+
+std::optional<FileIdentity> OpenFolder::identity() const {
+  return identity_of(path_);
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+  handle_ = other.handle_;
+  path_ = std::move(other.path_);
+  return *this;
+}
+
+OpenFolder::~OpenFolder() = default;
+
 bool is_folder(const NativeString& path) {
-  auto full_path = system_path(path);
+  auto full_path = system_path_as_named(path);
   if (std::holds_alternative<ErrorCode>(full_path)) {
     return false;
   }
   const DWORD attributes = GetFileAttributesW(std::get<std::wstring>(full_path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+NativeString lasting_path(const NativeString& path) {
+  if (path_lead(path).lead.size() != 2) {
+    return path;
+  }
+  auto full_path = full_path_as_named(path);
+  const auto* resolved = std::get_if<std::wstring>(&full_path);
+  return resolved != nullptr ? *resolved : path;
 }
 
 bool is_rooted_path(const NativeString& path) {

@@ -62,7 +62,7 @@ std::variant<InputSource, InputSource::NotOpened> InputSource::open_image(
       path.starts_with(L"\\\\?\\GLOBALROOT")) {
     return NotOpened{Reason::not_a_file, 0, "a device"};
   }
-  auto full_path = system_path(path);
+  auto full_path = system_path_as_named(path);
   if (const auto* error = std::get_if<ErrorCode>(&full_path)) {
     return NotOpened{Reason::failed, *error};
   }

@@ -22,7 +22,9 @@ unsigned terminal_width() {
 
 void show_progress_line(std::string_view line) {
   // Back to the line's start, the new text, and the rest of the old one erased.
-  write_standard_error("\r" + std::string(line) + "\x1b[K");
+  std::string text = "\r";
+  text.append(line).append("\x1b[K");
+  write_standard_error(text);
 }
 
 void clear_progress_line() {

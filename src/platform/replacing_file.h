@@ -30,6 +30,8 @@ public:
   // Puts the file's bytes on the disk and renames it over the target; returns the error, and
   // leaves the target as it was, when either fails.
   ErrorCode replace_target();
+  // The new file's own name, until it has replaced the target.
+  const NativeString& path() const { return path_; }
 
 private:
   ReplacingFile(std::intptr_t handle, NativeString path, NativeString target)

@@ -33,6 +33,10 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
   return write_once(STANDARD_OUTPUT, bytes);
 }
 
+bool reader_went_away(ErrorCode error) {
+  return error == EPIPE;
+}
+
 void write_standard_error(std::string_view text) {
   write_all(text_bytes(text),
             [](std::span<const std::byte> bytes) { return write_once(STANDARD_ERROR, bytes); });

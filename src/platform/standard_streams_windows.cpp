@@ -35,6 +35,10 @@ WriteOutcome write_standard_output(std::span<const std::byte> bytes) {
   return write_once(STD_OUTPUT_HANDLE, bytes);
 }
 
+bool reader_went_away(ErrorCode error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 void write_standard_error(std::string_view text) {
   write_all(text_bytes(text),
             [](std::span<const std::byte> bytes) { return write_once(STD_ERROR_HANDLE, bytes); });

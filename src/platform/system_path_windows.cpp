@@ -39,4 +39,26 @@ std::variant<std::wstring, ErrorCode> system_path(const std::wstring& path) {
   return extended_length_path(std::get<std::wstring>(resolved));
 }
 
+std::variant<std::wstring, ErrorCode> full_path_as_named(const std::wstring& path) {
+  const PathLead lead = path_lead(path);
+  // The system resolves the lead alone: the current folder, a drive's current folder, a root.
+  auto base = absolute_path(lead.lead.empty() ? std::wstring(L".") : std::wstring(lead.lead));
+  if (const auto* error = std::get_if<ErrorCode>(&base)) {
+    return *error;
+  }
+  return joined_full_path(std::get<std::wstring>(base), lead.rest);
+}
+
+std::variant<std::wstring, ErrorCode> system_path_as_named(const std::wstring& path) {
+  if (path.empty() || is_verbatim_path(path) || path.starts_with(L"\\\\.\\") ||
+      path.starts_with(L"//./")) {
+    return system_path(path);
+  }
+  auto full_path = full_path_as_named(path);
+  if (const auto* error = std::get_if<ErrorCode>(&full_path)) {
+    return *error;
+  }
+  return extended_length_path(std::get<std::wstring>(full_path));
+}
+
 }  // namespace korvastel::platform

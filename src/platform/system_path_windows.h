@@ -17,4 +17,12 @@ std::variant<std::wstring, ErrorCode> system_path(const std::wstring& path);
 // prefix; or the resolution's error.
 std::variant<std::wstring, ErrorCode> full_path(const std::wstring& path);
 
+// The same for a name a folder listing gave or a list holds, which must open that entry and no
+// other: each component kept as spelled ("a.bin." is not "a.bin", CON is not the console). A
+// verbatim path and a device path go as system_path sends them.
+std::variant<std::wstring, ErrorCode> system_path_as_named(const std::wstring& path);
+
+// `path` made absolute as system_path_as_named does it, without the extended-length prefix.
+std::variant<std::wstring, ErrorCode> full_path_as_named(const std::wstring& path);
+
 }  // namespace korvastel::platform
