@@ -29,7 +29,7 @@ std::string four_images(const ScratchFolder& scratch) {
   for (unsigned number = 1; number <= 4; ++number) {
     const std::string name = std::to_string(number) + ".img";
     scratch.write_file("dumps/" + name, image_bytes(number));
-    list += image_line(number, "dumps" + std::string(1, SEPARATOR) + name);
+    list += image_line(number, "dumps/" + name);
   }
   return list + closing(4);
 }
@@ -296,7 +296,6 @@ TEST(ListFaults, ControlCharactersInNamesReachTheTerminalEscaped) {
 TEST(ListFaults, TheListIsNeverAmongTheImagesItLists) {
   ScratchFolder scratch;
   const std::string list = four_images(scratch);
-  const std::string dumps = "dumps" + std::string(1, SEPARATOR);
   for (const char* output : {"dumps/all.list", "dumps/x.bin"}) {
     SCOPED_TRACE(output);
     const Outcome made = run_tool({.arguments = {"make", "--name", "*", "dumps"},
@@ -307,6 +306,39 @@ TEST(ListFaults, TheListIsNeverAmongTheImagesItLists) {
     EXPECT_EQ(made.standard_output, list);
     std::filesystem::remove(scratch.path() + "/" + output);
   }
+  // Nor the list -o writes into the collection: neither the list it replaces nor the new file it
+  // is written to until it is complete.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "a new list" : "a list replaced");
+    const Outcome made =
+        run_list({"make", "--name", "*", "-o", "dumps/all.list", "dumps"}, scratch.path());
+    EXPECT_EQ(made.exit_status, 0) << made.standard_error;
+    std::string relative = OPENING;
+    for (unsigned number = 1; number <= 4; ++number) {
+      relative += image_line(number, std::to_string(number) + ".img");
+    }
+    EXPECT_EQ(read_file(scratch.path() + "/dumps/all.list"), relative + closing(4));
+  }
+}
+
+TEST(ListFaults, AJoinedListLooksUpEachPartInItsFolderAndIsNotRewrittenAsOne) {
+  ScratchFolder scratch;
+  four_images(scratch);
+  std::filesystem::create_directories(scratch.path() + "/lists");
+  const std::string joined = OPENING + image_line(1, "../dumps/1.img") +
+                             image_line(2, "../dumps/2.img") + closing(2) + OPENING +
+                             image_line(3, "../dumps/3.img") + closing(1);
+  scratch.write_file("lists/both.list", joined);
+  const Outcome checked = run_list({"check", "lists/both.list"}, scratch.path());
+  EXPECT_EQ(checked.exit_status, 0) << checked.standard_error;
+  EXPECT_EQ(checked.standard_output,
+            "../dumps/1.img: OK\n../dumps/2.img: OK\n../dumps/3.img: OK\n");
+  // update writes one list back: it would fold the parts into one, so it leaves them be.
+  const Outcome updated = run_list({"update", "lists/both.list"}, scratch.path());
+  EXPECT_EQ(updated.exit_status, 1);
+  EXPECT_NE(updated.standard_error.find("it joins several lists"), std::string::npos)
+      << updated.standard_error;
+  EXPECT_EQ(read_file(scratch.path() + "/lists/both.list"), joined);
 }
 
 TEST(ListFaults, AFolderOrFileNamedTwiceIsListedOnceAsFirstNamed) {
@@ -320,7 +352,7 @@ TEST(ListFaults, AFolderOrFileNamedTwiceIsListedOnceAsFirstNamed) {
   // A file named twice, the second time under another spelling.
   const Outcome files =
       run_list({"make", "dumps" + s + "2.img", "dumps" + s + "." + s + "2.img"}, scratch.path());
-  EXPECT_EQ(files.standard_output, OPENING + image_line(2, "dumps" + s + "2.img") + closing(1));
+  EXPECT_EQ(files.standard_output, OPENING + image_line(2, "dumps/2.img") + closing(1));
 }
 
 TEST(ListFaults, OptionsAreReadToTheLetter) {
@@ -377,19 +409,20 @@ TEST(ListFaults, NamesAreFoundAndJoinedAsTyped) {
   scratch.write_file("dumps/track", image_bytes(2));
   scratch.write_file("dumps/track01", image_bytes(3));
   const std::string dumps = "dumps" + std::string(1, SEPARATOR);
+  const std::string listed = "dumps/";  // lists write / on every system
   struct Case {
     std::vector<std::string> arguments;
     std::string output;
   };
   const Case cases[] = {
       {{"make", "--name", "zone.*", "dumps"},
-       OPENING + image_line(1, dumps + "ZONE.BIN") + closing(1)},
+       OPENING + image_line(1, listed + "ZONE.BIN") + closing(1)},
       {{"make", "--name", "track*", "dumps"},
-       OPENING + image_line(2, dumps + "track") + image_line(3, dumps + "track01") + closing(2)},
+       OPENING + image_line(2, listed + "track") + image_line(3, listed + "track01") + closing(2)},
       // A folder named with its separator: one separator before each name, not two.
       {{"make", "--name", "*", dumps},
-       OPENING + image_line(1, dumps + "ZONE.BIN") + image_line(2, dumps + "track") +
-           image_line(3, dumps + "track01") + closing(3)},
+       OPENING + image_line(1, listed + "ZONE.BIN") + image_line(2, listed + "track") +
+           image_line(3, listed + "track01") + closing(3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[2]);
@@ -497,7 +530,7 @@ TEST(ListFaults, EachEntryIsHashedAsItselfWhateverWindowsWouldTrim) {
   unsigned number = 0;
   for (const char* name : names) {
     scratch.write_file(std::string("d/") + name, image_bytes(++number));
-    lines.push_back(image_line(number, d + name));
+    lines.push_back(image_line(number, std::string("d/") + name));
   }
   std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
     return a.substr(a.find("  ", 42)) < b.substr(b.find("  ", 42));
@@ -520,7 +553,7 @@ TEST(ListFaults, EachEntryIsHashedAsItselfWhateverWindowsWouldTrim) {
   // Named on the command line, too.
   const Outcome named = run_list({"make", d + "a.bin.", d + "a.bin "}, scratch.path());
   EXPECT_EQ(named.standard_output,
-            OPENING + image_line(3, d + "a.bin ") + image_line(2, d + "a.bin.") + closing(2));
+            OPENING + image_line(3, "d/a.bin ") + image_line(2, "d/a.bin.") + closing(2));
 }
 
 TEST(ListFaults, ADriveRelativePathIsMadeAbsolute) {
@@ -530,12 +563,14 @@ TEST(ListFaults, ADriveRelativePathIsMadeAbsolute) {
   ScratchFolder scratch;
   four_images(scratch);
   // Z:dumps, from the scratch folder on Z:, the drive through which Wine shows the Linux root.
-  const std::string folder = tool_path(scratch.path() + "/dumps");
+  // As the list holds it: / between folders, on Windows too.
+  std::string folder = tool_path(scratch.path() + "/dumps");
+  std::replace(folder.begin(), folder.end(), '\\', '/');
   const Outcome made = run_list({"make", "Z:dumps"}, scratch.path());
   EXPECT_EQ(made.exit_status, 0) << made.standard_error;
   std::string expected = OPENING;
   for (unsigned number = 1; number <= 4; ++number) {
-    expected += image_line(number, folder + "\\" + std::to_string(number) + ".img");
+    expected += image_line(number, folder + "/" + std::to_string(number) + ".img");
   }
   EXPECT_EQ(made.standard_output, expected + closing(4));
 }
