@@ -43,8 +43,8 @@ TEST(ListCue, ASheetIsOneImageOfItsTracksInOrder) {
             "Korvastel Hash (SHA-1): " + disc_line("").substr(0, 40));
 
   // The walk takes the sheet and leaves out its tracks.
-  const std::string expected = OPENING + disc_line("dumps/disc/disc.cue") +
-                               image_line(1, "dumps/single.bin") + closing(2);
+  const std::string expected =
+      OPENING + disc_line("dumps/disc/disc.cue") + image_line(1, "dumps/single.bin") + closing(2);
   const Outcome made = run_list({"make", "dumps"}, scratch.path());
   EXPECT_EQ(made.exit_status, 0) << made.standard_error;
   EXPECT_EQ(made.standard_output, expected);
@@ -53,8 +53,7 @@ TEST(ListCue, ASheetIsOneImageOfItsTracksInOrder) {
   const Outcome named =
       run_list({"make", "dumps/disc/disc (Track 2).bin", "dumps/disc"}, scratch.path());
   EXPECT_EQ(named.exit_status, 0) << named.standard_error;
-  EXPECT_EQ(named.standard_output, OPENING +
-                                       sha1_hex(std::string("\x55\x66\x77\x88", 4)) +
+  EXPECT_EQ(named.standard_output, OPENING + sha1_hex(std::string("\x55\x66\x77\x88", 4)) +
                                        "  +1  dumps/disc/disc (Track 2).bin\n" +
                                        disc_line("dumps/disc/disc.cue") + closing(2));
 

@@ -56,8 +56,8 @@ TEST(ListUpdate, CompletesAListThatAnInterruptedMakeCutShort) {
     scratch.write_file("dumps/" + std::to_string(number) + ".img", image_bytes(number));
   }
   // As an interrupted make leaves it: the opening and the first lines, no closing count.
-  scratch.write_file("dumps.list", OPENING + image_line(1, "dumps/1.img") +
-                                       image_line(2, "dumps/2.img"));
+  scratch.write_file("dumps.list",
+                     OPENING + image_line(1, "dumps/1.img") + image_line(2, "dumps/2.img"));
   const Outcome cut = run_list({"check", "dumps.list"}, scratch.path());
   EXPECT_EQ(cut.exit_status, 1);
   const Outcome updated = run_list({"update", "dumps.list"}, scratch.path());
