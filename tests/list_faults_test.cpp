@@ -358,13 +358,7 @@ TEST(ListFaults, AFolderOrFileNamedTwiceIsListedOnceAsFirstNamed) {
 TEST(ListFaults, OptionsAreReadToTheLetter) {
   ScratchFolder scratch;
   scratch.write_file("a.img", image_bytes(1));
-  const std::string usage =
-      "usage: korvastel-hash-list make [OPTION]... [--] PATH...\n"
-      "       korvastel-hash-list check [OPTION]... [--] LIST...\n"
-      "       korvastel-hash-list match [OPTION]... [--] LIST PATH...\n"
-      "       korvastel-hash-list update [OPTION]... [--] LIST [PATH]...\n"
-      "       korvastel-hash-list --help | --version\n"
-      "Try korvastel-hash-list --help.\n";
+  const std::string& usage = LIST_USAGE;
   const std::string listed = OPENING + image_line(1, "a.img") + closing(1);
   struct Case {
     std::vector<std::string> arguments;

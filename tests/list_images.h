@@ -13,6 +13,14 @@ namespace korvastel::testing {
 inline const std::string OPENING =
     "# korvastel-hash-list: <digest>  <start>  <name>, closed by the count of images\n";
 inline constexpr char SEPARATOR = TOOL_IS_WINDOWS ? '\\' : '/';
+// What the program writes on standard error after saying why a command line is wrong.
+inline const std::string LIST_USAGE =
+    "usage: korvastel-hash-list make [OPTION]... [--] PATH...\n"
+    "       korvastel-hash-list check [OPTION]... [--] LIST...\n"
+    "       korvastel-hash-list match [OPTION]... [--] LIST PATH...\n"
+    "       korvastel-hash-list update [OPTION]... [--] LIST [PATH]...\n"
+    "       korvastel-hash-list --help | --version\n"
+    "Try korvastel-hash-list --help.\n";
 
 // Image `number`: `number % 3` zero samples, then a non-zero sample of its own.
 std::string image_bytes(unsigned number);

@@ -481,13 +481,7 @@ TEST(List, WildcardsAreExpandedByTheProgramOnWindowsAndByTheShellElsewhere) {
 TEST(List, WrongUseEndsWithStatus2) {
   ScratchFolder scratch;
   ASSERT_EQ(::mkdir((scratch.path() + "/folder").c_str(), 0755), 0);
-  const std::string usage =
-      "usage: korvastel-hash-list make [OPTION]... [--] PATH...\n"
-      "       korvastel-hash-list check [OPTION]... [--] LIST...\n"
-      "       korvastel-hash-list match [OPTION]... [--] LIST PATH...\n"
-      "       korvastel-hash-list update [OPTION]... [--] LIST [PATH]...\n"
-      "       korvastel-hash-list --help | --version\n"
-      "Try korvastel-hash-list --help.\n";
+  const std::string& usage = LIST_USAGE;
   struct Case {
     std::vector<std::string> arguments;
     std::string error;

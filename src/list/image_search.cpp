@@ -25,6 +25,10 @@ platform::NativeString path_key(const platform::NativeString& path) {
 
 }  // namespace
 
+std::string failed_line(const FoundImage& image, const HashedImage& outcome) {
+  return for_terminal(image.shown) + ": FAILED: " + outcome.message + "\n";
+}
+
 std::optional<platform::NativeString> absolute_folder_of(const platform::NativeString& path) {
   const std::optional<platform::NativeString> absolute = platform::absolute_path(path);
   if (!absolute) {

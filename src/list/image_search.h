@@ -45,6 +45,10 @@ void hash_found_images(
     const std::vector<FoundImage>& images, const Options& options,
     const std::function<void(std::size_t, const HashedImage&, const WriteAbove&)>& deliver);
 
+// "<path>: FAILED: <message>", line feed included: the line that names a found image that could
+// not be hashed, on standard error.
+std::string failed_line(const FoundImage& image, const HashedImage& outcome);
+
 // The absolute form of the folder that holds the file at `path`; nothing when the current folder
 // cannot be had.
 std::optional<platform::NativeString> absolute_folder_of(const platform::NativeString& path);

@@ -33,19 +33,16 @@ int make_list(const Options& options) {
 
   writer.write(LIST_OPENING);
   std::uint64_t listed = 0;
-  hash_found_images(images, options,
-                    [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
-                      if (image.outcome == HashedImage::Outcome::hashed) {
-                        above([&] { writer.write(image_line(image.result, images[i].text)); });
-                        ++listed;
-                      } else {
-                        above([&] {
-                          platform::write_standard_error(for_terminal(images[i].shown) +
-                                                         ": FAILED: " + image.message + "\n");
-                        });
-                        ++failures;
-                      }
-                    });
+  hash_found_images(
+      images, options, [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
+        if (image.outcome == HashedImage::Outcome::hashed) {
+          above([&] { writer.write(image_line(image.result, images[i].text)); });
+          ++listed;
+        } else {
+          above([&] { platform::write_standard_error(failed_line(images[i], image)); });
+          ++failures;
+        }
+      });
   // Written only once every image is done: a list without it was cut short.
   writer.write(closing_line(listed));
   writer.finish();

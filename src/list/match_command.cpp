@@ -35,7 +35,7 @@ int match_images(const Options& options) {
       images, options, [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
         std::string lines;
         if (image.outcome != HashedImage::Outcome::hashed) {
-          lines = for_terminal(images[i].shown) + ": FAILED: " + image.message + "\n";
+          lines = failed_line(images[i], image);
           ++failed;
         } else if (const auto found = index.find(lowercase_hex(image.result.digest));
                    !found.empty()) {

@@ -115,19 +115,16 @@ int update_list(const Options& options) {
   }
 
   std::uint64_t new_images = 0;
-  hash_found_images(added, options,
-                    [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
-                      if (image.outcome == HashedImage::Outcome::hashed) {
-                        lines.push_back({added[i].text, image_line(image.result, added[i].text)});
-                        ++new_images;
-                      } else {
-                        above([&] {
-                          platform::write_standard_error(for_terminal(added[i].shown) +
-                                                         ": FAILED: " + image.message + "\n");
-                        });
-                        ++failures;
-                      }
-                    });
+  hash_found_images(
+      added, options, [&](std::size_t i, const HashedImage& image, const WriteAbove& above) {
+        if (image.outcome == HashedImage::Outcome::hashed) {
+          lines.push_back({added[i].text, image_line(image.result, added[i].text)});
+          ++new_images;
+        } else {
+          above([&] { platform::write_standard_error(failed_line(added[i], image)); });
+          ++failures;
+        }
+      });
 
   // By name; lines of one name keep their order (std::sort over the order too: the library's
   // stable_sort frees its buffer in a way AddressSanitizer takes for a mismatch).
