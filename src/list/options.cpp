@@ -39,7 +39,8 @@ constexpr std::string_view ENDING =
     "Names in a list are relative to the list's folder, with / between folders on\n"
     "every system; a list read from standard input or a pipe takes them relative\n"
     "to the current folder. Progress shows on standard error when it is a terminal.\n"
-    "Status: 0 all is well; 1 an image is not, or a list is incomplete; 2 wrong use.\n";
+    "Status: 0 all is well; 1 an image is not, or a list is incomplete; 2 wrong use;\n"
+    "3 the list or the verdicts could not be written.\n";
 
 enum CommandBits : unsigned {
   MAKE = 1U << static_cast<unsigned>(Command::make),
