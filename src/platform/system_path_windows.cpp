@@ -42,7 +42,7 @@ std::variant<std::wstring, ErrorCode> system_path(const std::wstring& path) {
 std::variant<std::wstring, ErrorCode> full_path_as_named(const std::wstring& path) {
   const PathLead lead = path_lead(path);
   // The system resolves the lead alone: the current folder, a drive's current folder, a root.
-  auto base = absolute_path(lead.lead.empty() ? std::wstring(L".") : std::wstring(lead.lead));
+  auto base = full_path(lead.lead.empty() ? std::wstring(L".") : std::wstring(lead.lead));
   if (const auto* error = std::get_if<ErrorCode>(&base)) {
     return *error;
   }
