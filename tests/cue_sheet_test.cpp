@@ -61,9 +61,7 @@ TEST(CueSheet, NamesItsTrackFilesInOrderWhateverTheirSpelling) {
   EXPECT_FALSE(is_binary_track("BINARYX"));
 }
 
-platform::NativeString native(std::string_view text) {
-  return {text.begin(), text.end()};
-}
+using platform::native_ascii;
 
 TEST(ListPaths, NamesRelativeToTheListsFolder) {
   struct Case {
@@ -80,24 +78,27 @@ TEST(ListPaths, NamesRelativeToTheListsFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(relative_path(native(c.folder), native(c.path)), native(c.relative));
+    EXPECT_EQ(relative_path(native_ascii(c.folder), native_ascii(c.path)),
+              native_ascii(c.relative));
   }
   // Another drive has no relative path to it.
-  EXPECT_EQ(relative_path(native("C:/lists"), native("D:/dumps/a.img")), native("D:/dumps/a.img"));
-  EXPECT_EQ(relative_path(native("c:/lists"), native("C:/dumps/a.img")), native("../dumps/a.img"));
+  EXPECT_EQ(relative_path(native_ascii("C:/lists"), native_ascii("D:/dumps/a.img")),
+            native_ascii("D:/dumps/a.img"));
+  EXPECT_EQ(relative_path(native_ascii("c:/lists"), native_ascii("C:/dumps/a.img")),
+            native_ascii("../dumps/a.img"));
 }
 
 TEST(ListPaths, BackslashesAreSeparatorsOnlyWhereTheSystemDoesNotTakeThem) {
-  const auto other = with_backslashes_as_separators(native("dumps\\sub\\a.img"));
+  const auto other = with_backslashes_as_separators(native_ascii("dumps\\sub\\a.img"));
   if (platform::PATH_SEPARATOR == '/') {
     ASSERT_TRUE(other.has_value());
-    EXPECT_EQ(*other, native("dumps/sub/a.img"));
+    EXPECT_EQ(*other, native_ascii("dumps/sub/a.img"));
     EXPECT_EQ(with_list_separators("dumps/a\\b.img"), "dumps/a\\b.img");
   } else {
     EXPECT_FALSE(other.has_value());
     EXPECT_EQ(with_list_separators("dumps\\a.img"), "dumps/a.img");
   }
-  EXPECT_FALSE(with_backslashes_as_separators(native("dumps/a.img")).has_value());
+  EXPECT_FALSE(with_backslashes_as_separators(native_ascii("dumps/a.img")).has_value());
 }
 
 }  // namespace

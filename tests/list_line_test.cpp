@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "list/image_names.h"
+#include "platform/file_names.h"
 
 namespace korvastel::list {
 namespace {
@@ -81,9 +82,7 @@ TEST(ListLine, ReadsImagesAndRefusesWhatIsNoLine) {
   }
 }
 
-platform::NativeString native(std::string_view text) {
-  return {text.begin(), text.end()};
-}
+using platform::native_ascii;
 
 TEST(ImageNames, PatternsMatchAsFileNameWildcardsDo) {
   struct Case {
@@ -106,15 +105,15 @@ TEST(ImageNames, PatternsMatchAsFileNameWildcardsDo) {
       {"abc", "", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(matches_pattern(native(c.name), native(c.pattern)), c.matches)
+    EXPECT_EQ(matches_pattern(native_ascii(c.name), native_ascii(c.pattern)), c.matches)
         << c.name << " against " << c.pattern;
   }
   const auto defaults = default_image_patterns();
   for (const char* image : {"a.bin", "a.img", "a.iso", "a.raw", "a.scram", "A.ISO"}) {
-    EXPECT_TRUE(matches_any(native(image), defaults)) << image;
+    EXPECT_TRUE(matches_any(native_ascii(image), defaults)) << image;
   }
   for (const char* other : {"a.cue", "a.gdi", "a.txt", "a.img.xz"}) {
-    EXPECT_FALSE(matches_any(native(other), defaults)) << other;
+    EXPECT_FALSE(matches_any(native_ascii(other), defaults)) << other;
   }
 }
 

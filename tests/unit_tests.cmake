@@ -60,4 +60,5 @@ endif()
 # The collection program's own layer, linked without the tool's main layer, which it must never
 # reach.
 korvastel_add_unit_tests(list_tests SOURCES list_line_test.cpp cue_sheet_test.cpp workers_test.cpp list_file_test.cpp
+                         text_file_test.cpp
                          LIBRARIES korvastel_list)

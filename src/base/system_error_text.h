@@ -1,5 +1,6 @@
-// The two ways a failure's message words a system error, side by side: one for a failed open or
-// read of the input, the other for a failed write of a report line.
+// How the programs' messages word a system error and the failures akin to one, side by side so that
+// they stay alike: a failed open or read, an image that is no file, a folder that cannot be listed,
+// input that is not valid text, and a failed write of a report line.
 #pragma once
 
 #include <string>

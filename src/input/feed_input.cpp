@@ -1,9 +1,12 @@
 #include "input/feed_input.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "base/fatal_failure.h"
-#include "base/system_error_text.h"
+#include "input/read_loop.h"
 #include "input/read_size.h"
 
 namespace korvastel {
@@ -16,21 +19,16 @@ void feed_input(platform::InputSource& source, KorvastelHasher& hasher,
   source.fit_pipe_to(size);
   const auto buffer = std::make_unique_for_overwrite<std::byte[]>(size);
   const std::span<std::byte> room(buffer.get(), size);
-  for (;;) {
-    const platform::InputSource::ReadOutcome outcome = source.read(room);
-    if (outcome.error != 0) {
-      throw FatalFailure(read_error_message(outcome.error));
-    }
-    if (!outcome.invalid_data_description.empty()) {
-      throw FatalFailure(read_invalid_data_message(outcome.invalid_data_description));
-    }
-    if (outcome.count == 0) {
-      return;
-    }
-    hasher.feed(room.first(outcome.count));
-    if (bytes_read != nullptr) {
-      bytes_read->fetch_add(outcome.count, std::memory_order_relaxed);
-    }
+  std::optional<std::string> failure =
+      read_through(source, room, [&](std::span<const std::byte> bytes) {
+        hasher.feed(bytes);
+        if (bytes_read != nullptr) {
+          bytes_read->fetch_add(bytes.size(), std::memory_order_relaxed);
+        }
+        return true;
+      });
+  if (failure) {
+    throw FatalFailure(std::move(*failure));
   }
 }
 

@@ -27,7 +27,7 @@ struct CheckCounts {
 int check_list(const platform::NativeString& list_path, const Options& options) {
   const std::optional<ListInUse> in_use = read_list_in_use(list_path, options.base);
   if (!in_use) {
-    return WRONG_USE;
+    return exit_status(RunOutcome::list_unreadable);
   }
   const std::vector<ListedImage>& images = in_use->list.images;
   CheckCounts counts;
@@ -83,14 +83,14 @@ int check_list(const platform::NativeString& list_path, const Options& options) 
   }
   tell(summary);
   return whole && counts.ok == images.size() && in_use->list.malformed_lines.empty()
-             ? ALL_WELL
-             : SOME_IMAGE_NOT_WELL;
+             ? exit_status(RunOutcome::all_well)
+             : exit_status(RunOutcome::not_all_well);
 }
 
 }  // namespace
 
 int check_lists(const Options& options) {
-  int status = ALL_WELL;
+  int status = exit_status(RunOutcome::all_well);
   for (const platform::NativeString& list : options.operands) {
     status = std::max(status, check_list(list, options));
   }

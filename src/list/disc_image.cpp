@@ -46,11 +46,11 @@ Sheet read_sheet(const platform::NativeString& path) {
     }
     return {{}, {HashedImage::Outcome::failed, {}, read_error_message(refused->error)}};
   }
-  auto text = read_text(std::get<platform::InputSource>(opened), CUE_SHEET_LIMIT);
-  if (text.index() == 1) {
-    return {{}, {HashedImage::Outcome::failed, {}, "the cue sheet: " + std::get<1>(text)}};
+  const TextRead text = read_text(std::get<platform::InputSource>(opened), CUE_SHEET_LIMIT);
+  if (!text.text) {
+    return {{}, {HashedImage::Outcome::failed, {}, "the cue sheet: " + text.failure}};
   }
-  auto files = parse_cue_sheet(std::get<0>(text));
+  auto files = parse_cue_sheet(*text.text);
   if (const auto* why = std::get_if<std::string>(&files)) {
     return {{}, {HashedImage::Outcome::failed, {}, *why}};
   }
@@ -94,8 +94,7 @@ std::string refusal_message(const NotOpened& refused) {
 }  // namespace
 
 bool is_cue_sheet(const platform::NativeString& path) {
-  const std::string_view cue = "*.cue";
-  return matches_pattern(path, platform::NativeString(cue.begin(), cue.end()));
+  return matches_pattern(path, platform::native_ascii("*.cue"));
 }
 
 std::vector<platform::NativeString> cue_track_paths(const platform::NativeString& path) {

@@ -9,14 +9,8 @@ namespace korvastel::list {
 namespace {
 
 using Char = platform::NativeString::value_type;
-
-Char ascii_lower(Char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
-}
-
-bool is_separator(Char c) {
-  return c == '/' || c == static_cast<Char>(platform::PATH_SEPARATOR);
-}
+using platform::ascii_lower;
+using platform::is_separator;
 
 }  // namespace
 

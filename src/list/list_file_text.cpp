@@ -7,6 +7,7 @@
 #include "base/system_error_text.h"
 #include "list/text_file.h"
 #include "platform/file_facts.h"
+#include "platform/file_names.h"
 #include "platform/input_source.h"
 
 namespace korvastel::list {
@@ -14,17 +15,14 @@ namespace korvastel::list {
 namespace {
 
 ListFileText read_from(platform::InputSource& source, bool streamed) {
-  auto text = read_text(source, std::numeric_limits<std::size_t>::max());
-  if (text.index() == 1) {
-    return {std::nullopt, std::get<1>(text), streamed};
-  }
-  return {std::move(std::get<0>(text)), {}, streamed};
+  TextRead read = read_text(source, std::numeric_limits<std::size_t>::max());
+  return {std::move(read.text), std::move(read.failure), streamed};
 }
 
 }  // namespace
 
 ListFileText read_list_file(const platform::NativeString& path) {
-  if (path == platform::NativeString(1, '-')) {
+  if (path == platform::native_ascii("-")) {
     platform::InputSource source = platform::InputSource::standard_input();
     return read_from(source, true);
   }

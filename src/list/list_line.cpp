@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/hex_text.h"
+#include "list/messages.h"
 #include "report/report.h"
 
 namespace korvastel::list {
@@ -35,7 +36,7 @@ std::optional<ClosingLine> closing(std::string_view line) {
     return std::nullopt;
   }
   const std::optional<std::uint64_t> count = plain_decimal(line.substr(0, space));
-  if (!count || line.substr(space) != (*count == 1 ? " image" : " images")) {
+  if (!count || line != plural(*count, "image", "images")) {
     return std::nullopt;
   }
   return ClosingLine{*count};
@@ -49,8 +50,7 @@ std::string image_line(const KorvastelResult& result, std::string_view name) {
 }
 
 std::string closing_line(std::uint64_t images) {
-  return std::string(CLOSING_LEAD) + std::to_string(images) + (images == 1 ? " image" : " images") +
-         "\n";
+  return std::string(CLOSING_LEAD) + plural(images, "image", "images") + "\n";
 }
 
 ListLine parse_list_line(std::string_view line) {

@@ -11,10 +11,8 @@ namespace {
 
 using Char = platform::NativeString::value_type;
 using View = std::basic_string_view<Char>;
-
-bool is_separator(Char c) {
-  return c == '/' || c == static_cast<Char>(platform::PATH_SEPARATOR);
-}
+using platform::ascii_lower;
+using platform::is_separator;
 
 // The root of an absolute path: "/", a drive ("C:\"), or a share ("\\server\share\").
 std::size_t root_length(View path) {
@@ -72,8 +70,7 @@ bool same_root(View a, View b) {
   }
   // Drive letters and share names in either case, separators of either kind.
   for (std::size_t i = 0; i < length; ++i) {
-    const auto lower = [](Char c) { return c >= 'A' && c <= 'Z' ? static_cast<Char>(c + 32) : c; };
-    if (!(is_separator(a[i]) && is_separator(b[i])) && lower(a[i]) != lower(b[i])) {
+    if (!(is_separator(a[i]) && is_separator(b[i])) && ascii_lower(a[i]) != ascii_lower(b[i])) {
       return false;
     }
   }

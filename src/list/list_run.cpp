@@ -15,8 +15,12 @@ int run_list(const std::vector<platform::NativeString>& arguments) {
   try {
     switch (line.asks) {
       case CommandLine::Asks::wrong_use: return wrong_use(line.why);
-      case CommandLine::Asks::help: write_output_line(help_text()); return ALL_WELL;
-      case CommandLine::Asks::version: write_output_line(version_line()); return ALL_WELL;
+      case CommandLine::Asks::help:
+        write_output_line(help_text());
+        return exit_status(RunOutcome::all_well);
+      case CommandLine::Asks::version:
+        write_output_line(version_line());
+        return exit_status(RunOutcome::all_well);
       case CommandLine::Asks::run: break;
     }
     // Before the workers: the library sets itself up once, on one thread.
@@ -27,15 +31,15 @@ int run_list(const std::vector<platform::NativeString>& arguments) {
       case Command::match: return match_images(line.options);
       case Command::update: return update_list(line.options);
     }
-    return WRONG_USE;
+    return exit_status(RunOutcome::wrong_use);
   } catch (const OutputFailure& failure) {
     if (!failure.message.empty()) {
       tell(failure.message);
     }
-    return OUTPUT_FAILED;
+    return exit_status(RunOutcome::output_failed);
   } catch (const FatalFailure& failure) {
     tell(failure.message());
-    return SOME_IMAGE_NOT_WELL;
+    return exit_status(RunOutcome::not_all_well);
   }
 }
 

@@ -18,7 +18,7 @@ int make_list(const Options& options) {
     list_folder = absolute_folder_of(*options.output);
     if (!list_folder) {
       tell("cannot tell where the list goes: the current folder cannot be found");
-      return SOME_IMAGE_NOT_WELL;
+      return exit_status(RunOutcome::not_all_well);
     }
   }
   ListWriter writer = options.output ? ListWriter(*options.output) : ListWriter();
@@ -28,7 +28,7 @@ int make_list(const Options& options) {
   const std::vector<FoundImage>& images = search.images;
   if (images.empty()) {
     tell("no image to list: no file named, none found in the folders named");
-    return SOME_IMAGE_NOT_WELL;
+    return exit_status(RunOutcome::not_all_well);
   }
 
   writer.write(LIST_OPENING);
@@ -46,7 +46,7 @@ int make_list(const Options& options) {
   // Written only once every image is done: a list without it was cut short.
   writer.write(closing_line(listed));
   writer.finish();
-  return failures == 0 ? ALL_WELL : SOME_IMAGE_NOT_WELL;
+  return failures == 0 ? exit_status(RunOutcome::all_well) : exit_status(RunOutcome::not_all_well);
 }
 
 }  // namespace korvastel::list

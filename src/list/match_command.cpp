@@ -16,7 +16,7 @@ namespace korvastel::list {
 int match_images(const Options& options) {
   const std::optional<ListInUse> in_use = read_list_in_use(options.operands.front(), {});
   if (!in_use) {
-    return WRONG_USE;
+    return exit_status(RunOutcome::list_unreadable);
   }
   const std::vector<ListedImage>& listed = in_use->list.images;
   const bool whole = tell_whether_whole(*in_use);
@@ -82,7 +82,7 @@ int match_images(const Options& options) {
   if (images.empty()) {
     tell("no image to match: no file named, none found in the folders named");
   }
-  return well ? ALL_WELL : SOME_IMAGE_NOT_WELL;
+  return well ? exit_status(RunOutcome::all_well) : exit_status(RunOutcome::not_all_well);
 }
 
 }  // namespace korvastel::list

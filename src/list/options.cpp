@@ -5,6 +5,7 @@
 
 #include "list/exit_status.h"
 #include "list/messages.h"
+#include "list/option_table.h"
 #include "list/workers.h"
 #include "platform/file_names.h"
 #include "platform/standard_streams.h"
@@ -12,78 +13,6 @@
 namespace korvastel::list {
 
 namespace {
-
-constexpr std::string_view USAGE =
-    "usage: korvastel-hash-list make [OPTION]... [--] PATH...\n"
-    "       korvastel-hash-list check [OPTION]... [--] LIST...\n"
-    "       korvastel-hash-list match [OPTION]... [--] LIST PATH...\n"
-    "       korvastel-hash-list update [OPTION]... [--] LIST [PATH]...\n"
-    "       korvastel-hash-list --help | --version\n";
-
-constexpr std::string_view COMMANDS =
-    "make    lists the images under each PATH: a file whatever its name, a folder's\n"
-    "        files that match *.bin, *.img, *.iso, *.raw, *.scram or *.cue (a cue\n"
-    "        sheet is its disc: its BINARY track files read as one image, and left\n"
-    "        out of the walk themselves); to standard output, or to LIST with -o\n"
-    "check   hashes the images each LIST names (\"-\": standard input) and says of\n"
-    "        each OK, DIFFERS, MISSING or FAILED; the same data at another start is\n"
-    "        OK, and says both starts\n"
-    "match   hashes the images under each PATH, found as make finds them, and looks\n"
-    "        each up among LIST's images by its digest, whatever its name:\n"
-    "        MATCHES <listed name>, or UNKNOWN\n"
-    "update  adds to LIST the images under each PATH (or in the folders LIST's names\n"
-    "        are in) that it does not list yet, hashing nothing listed again; it\n"
-    "        completes a list that an interrupted make cut short\n";
-
-constexpr std::string_view ENDING =
-    "Names in a list are relative to the list's folder, with / between folders on\n"
-    "every system; a list read from standard input or a pipe takes them relative\n"
-    "to the current folder. Progress shows on standard error when it is a terminal.\n"
-    "Status: 0 all is well; 1 an image is not, or a list is incomplete; 2 wrong use;\n"
-    "3 the list or the verdicts could not be written.\n";
-
-enum CommandBits : unsigned {
-  MAKE = 1U << static_cast<unsigned>(Command::make),
-  CHECK = 1U << static_cast<unsigned>(Command::check),
-  MATCH = 1U << static_cast<unsigned>(Command::match),
-  UPDATE = 1U << static_cast<unsigned>(Command::update),
-  EVERY = MAKE | CHECK | MATCH | UPDATE,
-};
-
-enum class Key { help, version, jobs, name, output, base, quiet, all, progress, no_progress };
-
-struct OptionEntry {
-  Key key;
-  std::string_view long_name;
-  char short_name;         // '\0' for none
-  std::string_view value;  // the value's name; empty for an option without one
-  unsigned commands;       // where it is taken
-  std::string_view commands_shown;
-  std::string_view help;
-};
-
-// The table the parser reads and the help is written from.
-constexpr OptionEntry OPTIONS[] = {
-    {Key::jobs, "jobs", 'j', "N", EVERY, "",
-     "hash N images at once, 1 to 1024; one per processor by default"},
-    {Key::name, "name", '\0', "PATTERN", MAKE | MATCH | UPDATE, "make, match, update",
-     "take a folder's files that match PATTERN instead (* any run of characters, ? one; "
-     "letters in either case); given again, any of them"},
-    {Key::output, "output", 'o', "LIST", MAKE, "make",
-     "write the list to LIST, names relative to its folder, through a new file renamed over "
-     "LIST once complete"},
-    {Key::base, "base", '\0', "FOLDER", CHECK, "check",
-     "look the list's names up under FOLDER instead of the list's folder"},
-    {Key::quiet, "quiet", 'q', "", CHECK | MATCH, "check, match",
-     "print only the lines that are not OK (or MATCHES)"},
-    {Key::all, "all", '\0', "", MATCH, "match",
-     "then name each listed image that no image matched: <listed name>: NOT FOUND"},
-    {Key::progress, "progress", '\0', "", EVERY, "",
-     "show progress on standard error even when it is not a terminal"},
-    {Key::no_progress, "no-progress", '\0', "", EVERY, "", "show no progress, even on a terminal"},
-    {Key::help, "help", 'h', "", EVERY, "", "print this help and end"},
-    {Key::version, "version", 'V', "", EVERY, "", "print the version and end"},
-};
 
 constexpr std::string_view COMMAND_NAMES[] = {"make", "check", "match", "update"};
 
@@ -141,18 +70,6 @@ std::optional<std::string> take_value(Key key, const platform::NativeString& nat
     default: break;
   }
   return std::nullopt;
-}
-
-std::string option_column(const OptionEntry& option) {
-  std::string shown;
-  if (option.short_name != '\0') {
-    shown.append({'-', option.short_name, ',', ' '});
-  }
-  shown.append("--").append(option.long_name);
-  if (!option.value.empty()) {
-    shown.append("=").append(option.value);
-  }
-  return shown;
 }
 
 }  // namespace
@@ -248,44 +165,6 @@ CommandLine parse_command_line(const std::vector<platform::NativeString>& argume
   return line;
 }
 
-std::string help_text() {
-  std::string text = std::string(USAGE) + "\n" + std::string(COMMANDS) + "\nOptions:\n";
-  std::size_t width = 0;
-  for (const OptionEntry& option : OPTIONS) {
-    width = std::max(width, option_column(option).size());
-  }
-  const std::size_t indent = width + 4;
-  for (const OptionEntry& option : OPTIONS) {
-    const std::string column = option_column(option);
-    std::string help;
-    if (!option.commands_shown.empty()) {
-      help.append("(").append(option.commands_shown).append(") ");
-    }
-    help += option.help;
-    // The words of the help, filled in beside the column up to the 80th character.
-    std::string row = "  " + column + std::string(indent - column.size() - 2, ' ');
-    std::size_t start = 0;
-    bool first_word = true;
-    while (start < help.size()) {
-      const std::size_t end = std::min(help.find(' ', start), help.size());
-      const std::string_view next = std::string_view(help).substr(start, end - start);
-      if (!first_word && row.size() + 1 + next.size() > 79) {
-        text += row + "\n";
-        row = std::string(indent, ' ');
-        first_word = true;
-      }
-      if (!first_word) {
-        row += ' ';
-      }
-      row += next;
-      first_word = false;
-      start = end + 1;
-    }
-    text += row + "\n";
-  }
-  return text + "\n" + std::string(ENDING);
-}
-
 std::string version_line() {
   return "korvastel-hash-list " KORVASTEL_VERSION "\n";
 }
@@ -293,7 +172,7 @@ std::string version_line() {
 int wrong_use(const std::string& why) {
   tell(why);
   platform::write_standard_error(std::string(USAGE) + "Try korvastel-hash-list --help.\n");
-  return WRONG_USE;
+  return exit_status(RunOutcome::wrong_use);
 }
 
 }  // namespace korvastel::list

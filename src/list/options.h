@@ -43,7 +43,8 @@ std::string help_text();
 // "korvastel-hash-list <version>", the version of the release, for --version.
 std::string version_line();
 
-// Says why the command line is wrong, then the usage, on standard error; returns WRONG_USE.
+// Says why the command line is wrong, then the usage, on standard error; returns the status of
+// wrong use.
 int wrong_use(const std::string& why);
 
 }  // namespace korvastel::list

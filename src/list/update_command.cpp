@@ -54,7 +54,7 @@ int update_list(const Options& options) {
   const platform::NativeString& list_path = options.operands.front();
   const std::optional<ListInUse> in_use = read_list_in_use(list_path, {});
   if (!in_use) {
-    return WRONG_USE;
+    return exit_status(RunOutcome::list_unreadable);
   }
   // Nothing listed may be lost or changed by a rewrite: only a list this program made, read
   // whole, is written back.
@@ -78,12 +78,12 @@ int update_list(const Options& options) {
   }
   if (!refusal.empty()) {
     tell(in_use->shown + ": not updated: " + refusal);
-    return SOME_IMAGE_NOT_WELL;
+    return exit_status(RunOutcome::not_all_well);
   }
   const std::optional<platform::NativeString> list_folder = absolute_folder_of(list_path);
   if (!list_folder) {
     tell("cannot tell where the list is: the current folder cannot be found");
-    return SOME_IMAGE_NOT_WELL;
+    return exit_status(RunOutcome::not_all_well);
   }
 
   std::vector<Line> lines;
@@ -144,7 +144,7 @@ int update_list(const Options& options) {
   tell(in_use->shown + ": " + plural(new_images, "image", "images") + " added, " +
        std::to_string(list.images.size()) + " kept: " + plural(lines.size(), "image", "images") +
        " listed");
-  return failures == 0 ? ALL_WELL : SOME_IMAGE_NOT_WELL;
+  return failures == 0 ? exit_status(RunOutcome::all_well) : exit_status(RunOutcome::not_all_well);
 }
 
 }  // namespace korvastel::list

@@ -23,6 +23,22 @@ inline constexpr char PATH_SEPARATOR = '\\';
 inline constexpr char PATH_SEPARATOR = '/';
 #endif
 
+// Whether `c` ends a folder's name in a path: '/' everywhere, and the system's own separator.
+inline constexpr bool is_separator(NativeString::value_type c) {
+  return c == '/' || c == static_cast<NativeString::value_type>(PATH_SEPARATOR);
+}
+
+// `c` with an ASCII capital letter made small, for names and drive letters compared without
+// regard to case; any other character as it is.
+inline constexpr NativeString::value_type ascii_lower(NativeString::value_type c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<NativeString::value_type>(c - 'A' + 'a') : c;
+}
+
+// A name or path written in ASCII, in the system's form (test names, fixed names like "-").
+inline NativeString native_ascii(std::string_view ascii) {
+  return {ascii.begin(), ascii.end()};
+}
+
 struct FolderEntry {
   enum class Kind {
     file,           // a regular file, or a symbolic link to one

@@ -60,10 +60,6 @@ std::variant<std::vector<FolderEntry>, ErrorCode> search(const std::wstring& pat
   return entries;
 }
 
-bool is_separator(wchar_t c) {
-  return c == L'\\' || c == L'/';
-}
-
 }  // namespace
 
 std::variant<std::vector<FolderEntry>, ErrorCode> list_folder(const NativeString& path) {

@@ -100,6 +100,29 @@ for fact in "not a line of a list" "# end of list: " "*.scram"; do
   stands_in "$fact" source
 done
 
+echo "== the list program's exit statuses: the manual page's table against the one in its sources"
+# Each status the manual page lists, with its paragraph squeezed onto one line: "N text".
+manual_statuses=$(awk '/^\.SH EXIT STATUS/ { on = 1; next } on && /^\.SH/ { on = 0 }
+  on && /^\.TP/ { term = 1; next } on && term && /^\.B [0-9]+$/ { if (n != "") print n, text; n = $2; text = ""; term = 0; next }
+  on && n != "" { gsub(/\\-/, "-"); sub(/^\.B[R]? /, ""); gsub(/"/, ""); text = text " " $0 }
+  END { if (n != "") print n, text }' "$list_page" | squeeze)
+# Each outcome the sources map, with its status: "outcome N".
+code_statuses=$(sed -nE 's/^ *case RunOutcome::([a-z_]+): return ([0-9]+);$/\1 \2/p' "$sources/list/exit_status.h")
+[[ $(cut -d' ' -f2 <<<"$code_statuses" | sort -u) == "$(cut -d' ' -f1 <<<"$manual_statuses" | sort -u)" ]] ||
+  fail "the manual page lists the statuses"$'\n'"$manual_statuses"$'\n'"but the sources map"$'\n'"$code_statuses"
+# What the manual page says of each outcome, in the paragraph of the status the sources give it.
+for row in "all_well:every image is OK" "not_all_well:an image could not be listed" \
+  "wrong_use:wrong use" "list_unreadable:a list that cannot be read" \
+  "output_failed:could not be written to standard output"; do
+  outcome=${row%%:*}
+  words=${row#*:}
+  status=$(awk -v o="$outcome" '$1 == o { print $2 }' <<<"$code_statuses")
+  [[ -n $status ]] || fail "the sources map no status for $outcome"
+  paragraph=$(awk -v s="$status" '$1 == s' <<<"$manual_statuses")
+  [[ $paragraph == *"$words"* ]] ||
+    fail "the manual page's status $status does not say \"$words\" ($outcome): $paragraph"
+done
+
 echo "== where the project lives, in the guide, the manual page and the README"
 address=${contact#*<}
 address=${address%>}
