@@ -255,8 +255,9 @@ TEST(ListFaults, AnOutputThatCannotBeWrittenHasAStatusOfItsOwn) {
                     .working_directory = scratch.path()});
       EXPECT_EQ(outcome.exit_status, 3);
       const std::string expected = c.error.empty() ? "" : "korvastel-hash-list: " + c.error + "\n";
-      // Where a library's file has since taken the closed descriptor's number (libgcrypt 1.11
-      // does), the write meets that file instead: the run fails the same, in the system's words.
+      // Where another file has since taken the closed descriptor's number (as seen on Debian
+      // unstable), the write meets that file instead: the run fails the same, in the system's
+      // words.
       const std::string taken =
           "korvastel-hash-list: failed printing to stdout: Bad file "
           "descriptor (os error 9)\n";
