@@ -2,6 +2,7 @@
 // table of texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ struct ListPart {
   // current folder.
   bool opened = false;
   std::optional<std::uint64_t> closed_with;
-  std::uint64_t images = 0;  // how many of the list's images, in order, are this part's
+  std::size_t images = 0;  // how many of the list's images, in order, are this part's
 };
 
 struct ParsedList {
