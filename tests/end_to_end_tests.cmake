@@ -75,9 +75,11 @@ else()
   add_library(failing_first_output_write SHARED failing_first_output_write.cpp)
   add_library(failing_first_poll SHARED failing_first_poll.cpp)
   target_link_libraries(failing_first_poll PRIVATE ${CMAKE_DL_LIBS})
-  # Preloaded into the collection program: counts its threads and refuses those past a limit.
+  # Preloaded into the collection program: one counts its threads and refuses those past a
+  # limit, one opens a file just before its first write to standard output.
   add_library(counted_thread_starts SHARED counted_thread_starts.cpp)
   target_link_libraries(counted_thread_starts PRIVATE ${CMAKE_DL_LIBS})
+  add_library(file_opened_before_output_write SHARED file_opened_before_output_write.cpp)
   # The end-to-end cases run this build's tool, or an installed one (the Debian package's test).
   set(KORVASTEL_TESTED_TOOL "" CACHE FILEPATH
       "An installed tool, e.g. /usr/bin/korvastel-hash, for the end-to-end tests to run instead")
@@ -110,10 +112,12 @@ else()
     KORVASTEL_FAILING_FIRST_OUTPUT_WRITE="$<TARGET_FILE:failing_first_output_write>"
     KORVASTEL_FAILING_FIRST_POLL="$<TARGET_FILE:failing_first_poll>"
     KORVASTEL_COUNTED_THREAD_STARTS="$<TARGET_FILE:counted_thread_starts>"
+    KORVASTEL_FILE_OPENED_BEFORE_OUTPUT_WRITE="$<TARGET_FILE:file_opened_before_output_write>"
     $<$<BOOL:${KORVASTEL_SANITIZE}>:KORVASTEL_SANITIZED>
     $<${tool_is_emulated}:KORVASTEL_EMULATED>)
   add_dependencies(end_to_end_tests refusing_gcrypt_version troubled_library_set_up refusing_sha1
-                   failing_first_output_write failing_first_poll counted_thread_starts)
+                   failing_first_output_write failing_first_poll counted_thread_starts
+                   file_opened_before_output_write)
   # The cases read libgcrypt's version from the header the tool was built against, which a
   # cross-build finds only where the build found it.
   target_link_libraries(end_to_end_tests PRIVATE Gcrypt::Headers)

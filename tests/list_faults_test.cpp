@@ -254,18 +254,34 @@ TEST(ListFaults, AnOutputThatCannotBeWrittenHasAStatusOfItsOwn) {
                     .tool = built_list_tool_path(),
                     .working_directory = scratch.path()});
       EXPECT_EQ(outcome.exit_status, 3);
-      const std::string expected = c.error.empty() ? "" : "korvastel-hash-list: " + c.error + "\n";
-      // Where another file has since taken the closed descriptor's number (as seen on Debian
-      // unstable), the write meets that file instead: the run fails the same, in the system's
-      // words.
-      const std::string taken =
-          "korvastel-hash-list: failed printing to stdout: Bad file "
-          "descriptor (os error 9)\n";
-      if (c.output != StandardOutput::closed || outcome.standard_error != taken) {
-        EXPECT_EQ(outcome.standard_error, expected);
-      }
+      EXPECT_EQ(outcome.standard_error,
+                c.error.empty() ? "" : "korvastel-hash-list: " + c.error + "\n");
     }
   }
+}
+
+// Started without standard output, the program keeps it missing though a file is opened while it
+// runs: else that file takes the number, and the verdicts meet it ("Bad file descriptor").
+TEST(ListFaults, AMissingOutputStaysMissingWhateverIsOpenedMeanwhile) {
+#ifdef KORVASTEL_FILE_OPENED_BEFORE_OUTPUT_WRITE
+  if (const std::optional<std::string> why = why_nothing_can_be_preloaded()) {
+    GTEST_SKIP() << *why;
+  }
+  ScratchFolder scratch;
+  scratch.write_file("dumps.list", four_images(scratch));
+  const Outcome outcome =
+      run_tool({.arguments = {"check", "dumps.list"},
+                .standard_output = StandardOutput::closed,
+                .tool = built_list_tool_path(),
+                .environment = preloading(KORVASTEL_FILE_OPENED_BEFORE_OUTPUT_WRITE),
+                .working_directory = scratch.path()});
+  EXPECT_EQ(outcome.exit_status, 3);
+  EXPECT_EQ(outcome.standard_error,
+            "korvastel-hash-list: failed printing to stdout: there is no standard output\n");
+#else
+  GTEST_SKIP() << "the Windows program cannot be preloaded; no handle it opens can take a "
+                  "standard stream's place";
+#endif
 }
 
 TEST(ListFaults, ControlCharactersInNamesReachTheTerminalEscaped) {

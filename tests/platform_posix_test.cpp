@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -24,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/descriptors_posix.h"
 #include "platform/input_source.h"
 #include "platform/process_start.h"
 #include "platform/processor_cache.h"
@@ -216,6 +218,33 @@ TEST(StandardOutput, WritesDropsOrFailsAsTheDescriptorAllows) {
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.count, c.count);
     EXPECT_EQ(outcome.error, c.error);
+  }
+}
+
+// A process started without standard output, with a file opened afterwards the plain way (as a
+// library, or another thread in the moment before a descriptor is moved, would open it). Held
+// from the start, the missing output keeps its number: the file lands elsewhere and a write finds
+// no output, where otherwise it would meet the file. In a child: the hold is for the process.
+TEST(StandardOutput, OneMissingAtTheStartStaysMissingWhateverIsOpenedLater) {
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held at the start" : "not held");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(1);
+      if (held) {
+        hold_missing_standard_streams();
+      }
+      const int file = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+      const WriteOutcome outcome = write_standard_output(text_bytes("verdict\n"));
+      ::_exit((file == 1 ? 1 : 0) | (outcome.status == WriteOutcome::Status::no_output ? 0 : 2) |
+              (is_open(1) ? 4 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // Unheld, the file takes number 1 and the write meets it: the fault the hold prevents.
+    EXPECT_EQ(WEXITSTATUS(status), held ? 0 : 1 | 2 | 4);
   }
 }
 

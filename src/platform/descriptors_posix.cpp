@@ -7,11 +7,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstddef>
+
+#include "platform/process_start.h"
 
 namespace korvastel::platform {
 
 namespace {
+
+// Set once at the start, before any other thread, and only read after.
+std::array<bool, STANDARD_ERROR + 1> g_held{};
 
 // The tool only opens when a file is named, and then never reads standard input nor writes to
 // descriptor 0: one that landed there and cannot move is read where it is. On 1 or 2 it would take
@@ -48,7 +55,28 @@ int open_at(int directory, const char* name, int flags) {
   return above_standard_streams(::openat(directory, name, flags));
 }
 
+// Held from the process's start (see process_start.h): a placeholder open the other way, so that
+// a read or write of the stream fails with EBADF as it did before.
+void hold_missing_standard_streams() {
+  for (int stream = STANDARD_INPUT; stream <= STANDARD_ERROR; ++stream) {
+    if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) {
+      continue;
+    }
+    const int placeholder =
+        ::open("/dev/null", (stream == STANDARD_INPUT ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    if (placeholder == stream) {
+      g_held[static_cast<std::size_t>(stream)] = true;
+    } else if (placeholder >= 0) {
+      ::close(placeholder);  // not the lowest free number: some other thread is already at work
+    }
+  }
+}
+
 bool is_open(int descriptor) {
+  if (descriptor >= STANDARD_INPUT && descriptor <= STANDARD_ERROR &&
+      g_held[static_cast<std::size_t>(descriptor)]) {
+    return false;
+  }
   return ::fcntl(descriptor, F_GETFL) != -1 || errno != EBADF;
 }
 

@@ -20,9 +20,10 @@ void close_keeping_errno(int descriptor);
 // failure.
 int open_at(int directory, const char* name, int flags);
 
-// Whether the process has `descriptor` at all. A descriptor that is open but not for the
-// transfer asked of it also fails with EBADF, and that is a failure to report, not a missing
-// stream.
+// Whether the process has `descriptor` at all (a placeholder that
+// hold_missing_standard_streams() put there is not the stream). A descriptor that is open but not
+// for the transfer asked of it also fails with EBADF, and that is a failure to report, not a
+// missing stream.
 bool is_open(int descriptor);
 
 }  // namespace korvastel::platform

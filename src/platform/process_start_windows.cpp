@@ -13,6 +13,9 @@ namespace korvastel::platform {
 // A failed write on Windows is an error status, never a signal: nothing to set up.
 void start_process() {}
 
+// A handle the process opens never takes the place of a standard stream it was started without.
+void hold_missing_standard_streams() {}
+
 std::vector<NativeString> arguments(int /*argc*/, char** /*argv*/) {
   int count = 0;
   LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
