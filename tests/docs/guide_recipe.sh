@@ -1,4 +1,4 @@
-# Sourced by the tests that run the user's guide's recipes, after tests/test-helpers.sh.
+# Sourced by the tests that run the user's guide's recipes, after tests/harness/test-helpers.sh.
 # guide_recipe GUIDE HEADING: the block indented by 4 spaces under the line HEADING, without its
 # indent and without carriage returns (the Windows guide has them); fails when there is none.
 guide_recipe() {

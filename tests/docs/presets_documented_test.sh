@@ -7,7 +7,7 @@ set -euo pipefail
 source_folder=$1
 cmake=${2:-cmake}
 notes=$source_folder/doc/DEVELOPMENT.md
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 
 # The rows of the table under "## Presets": the first cell names one preset or several.
 table=$(awk '/^## / { in_presets = ($0 == "## Presets") } in_presets && /^\| `/' "$notes")

@@ -9,7 +9,7 @@ set -euo pipefail
 
 guide=$(realpath "$1")
 export PATH=$(cd "$2" && pwd):$PATH
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 command -v dash >/dev/null || skip "dash is not installed: the recipes are not run"
 
 . "$(dirname "$0")/guide_recipe.sh"

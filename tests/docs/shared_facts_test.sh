@@ -15,7 +15,7 @@ sources=$5
 homepage=$6
 bug_reports=$7
 contact=$8
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 . "$(dirname "$0")/guide_recipe.sh"
 command -v groff >/dev/null || skip "groff is not installed: the manual page cannot be read"
 

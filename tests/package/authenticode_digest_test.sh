@@ -6,7 +6,7 @@
 # file, are the same: signed programs are compared by that digest, whoever signed them.
 # Usage: authenticode_digest_test.sh WINDOWS_ZIP OTHER_BUILDS_WINDOWS_ZIP
 set -euo pipefail
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 (($# == 2)) || fail "usage: $0 WINDOWS_ZIP OTHER_BUILDS_WINDOWS_ZIP"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

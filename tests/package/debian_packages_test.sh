@@ -4,7 +4,7 @@
 # source package), then the hardening of the tool in the packages of this machine's architecture.
 # Usage: debian_packages_test.sh CHANGES...
 set -euo pipefail
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 (($# > 0)) || fail "usage: $0 CHANGES..."
 command -v lintian >/dev/null || fail "lintian is not installed (Debian package: lintian)"
 command -v hardening-check >/dev/null ||

@@ -4,7 +4,7 @@
 # "3.0 (quilt)" needs (0.1.0-1, 0.1.0-1+b1, 1:0.1.0-2+deb12u1 all pack release 0.1.0).
 # Usage: debian_version_test.sh CHANGELOG DEBIAN_CHANGELOG
 set -euo pipefail
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 release=$(sed -n '1s/^korvastel-hash \([^ ]*\) (.*$/\1/p' "$1")
 [[ -n $release ]] || fail "$1: the first line names no release: $(head -n 1 "$1")"
 debian=$(sed -n '1s/^korvastel-hash (\([^)]*\)) .*$/\1/p' "$2")

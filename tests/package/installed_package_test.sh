@@ -6,7 +6,7 @@
 # Usage: installed_package_test.sh DEB
 set -euo pipefail
 deb=$1
-# Its own fail(): this script is copied alone into the root it tests, without tests/test-helpers.sh.
+# Its own fail(): this script is copied alone into the root it tests, without tests/harness/test-helpers.sh.
 fail() {
   echo "FAIL: $*" >&2
   exit 1

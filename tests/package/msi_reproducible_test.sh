@@ -7,7 +7,7 @@
 # Usage: msi_reproducible_test.sh MAKE_MSI WINDOWS_ZIP
 #   MAKE_MSI: the build's build/windows/make-msi; SOURCE_DATE_EPOCH, when set, is the release's time
 set -euo pipefail
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 (($# == 2)) || fail "usage: $0 MAKE_MSI WINDOWS_ZIP"
 make_msi=$(realpath "$1") zip=$(realpath "$2")
 command -v faketime >/dev/null || fail "faketime is missing (Debian package faketime)"

@@ -19,7 +19,7 @@
 # Usage: name_service_unreachable_test.sh UNSTRIPPED_TOOL
 set -euo pipefail
 tool=$1
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 [[ $(readelf -h "$tool" | awk '/Machine:/ { $1 = ""; print }') == *X86-64* ]] ||
   fail "$tool is not an x86-64 program"
 [[ -z $(readelf -lW "$tool" | grep -w INTERP) ]] || fail "$tool is not statically linked"

@@ -5,7 +5,7 @@
 # same glibc, libgcrypt and libgpg-error, a comparison shown to fail on SBOMs that differ.
 # Usage: release_documents_test.sh RELEASE_FOLDER SCHEMA_FOLDER
 set -euo pipefail
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 (($# == 2)) || fail "usage: $0 RELEASE_FOLDER SCHEMA_FOLDER"
 release=$1 schemas=$2
 check=$(dirname "$0")/release_documents_check.py

@@ -7,7 +7,7 @@
 # user's guide's own commands of "Verify a download", as its text gives them.
 # Usage: release_signatures_test.sh RELEASE_FOLDER CA_FILE
 set -euo pipefail
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 (($# == 2)) || fail "usage: $0 RELEASE_FOLDER CA_FILE"
 release=$(cd "$1" && pwd)
 ca=$(realpath "$2")

@@ -19,7 +19,7 @@ while (($# > 0)) && [[ $1 != -- ]]; do
   shift
 done
 (($# == 0)) || shift
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 
 [[ -f $tarball ]] || fail "no source tarball $tarball"
 top=korvastel-hash-$version

@@ -15,7 +15,7 @@
 #   ARCH: x86-64, arm64 or armhf; run as root (the roots are entered with chroot)
 set -euo pipefail
 tarball=$1 arch=$2 built_tool=$3 old_root=$4 emulator=${5:-}
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 case $arch in
   x86-64) machine="Advanced Micro Devices X86-64" ;;
   arm64) machine="AArch64" ;;

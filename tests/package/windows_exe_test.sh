@@ -9,7 +9,7 @@ set -euo pipefail
 exe=$1
 version=$2
 license=$3
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 headers=$(x86_64-w64-mingw32-objdump -p "$exe")
 
 # DLLs that every supported Windows has in its system folder.

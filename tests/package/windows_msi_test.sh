@@ -35,7 +35,7 @@ name=korvastel-hash-$version-Windows-x86_64
 msi=$(realpath "$folder/$name.msi")
 zip=$(realpath "$folder/$name.zip")
 export WINEPREFIX=$prefix WINEDEBUG=-all
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 [[ -f $msi && -f $zip ]] || fail "no $msi or no $zip (cpack --preset windows, then the msi target, make them)"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 scratch=$(mktemp -d)

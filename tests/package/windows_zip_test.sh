@@ -27,7 +27,7 @@ done
 # Wine needs both: the loader and the prefix to run it in.
 [[ -z $wine64 && -z $wine_prefix || -n $wine64 && -n $wine_prefix ]] || { echo "$usage" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
-. "$(dirname "$0")/../test-helpers.sh"
+. "$(dirname "$0")/../harness/test-helpers.sh"
 
 name=korvastel-hash-$version-Windows-x86_64
 zip=$folder/$name.zip

@@ -1,25 +1,26 @@
 # The unit tests, in process: run here, or for the Windows build under Wine in the tests' own
 # prefix. Included by tests/CMakeLists.txt once the test framework is found or built.
 
-set(HASH_CORE_TESTS korvastel_hash_test.cpp sha1_test.cpp hex_text_test.cpp)
+set(HASH_CORE_TESTS unit/korvastel_hash_test.cpp unit/sha1_test.cpp unit/hex_text_test.cpp)
 set(UNIT_TESTS
-  report_test.cpp
-  report_channel_test.cpp
-  failure_diagnostic_test.cpp
-  console_text_test.cpp
-  extended_length_path_test.cpp
-  named_path_test.cpp
-  write_all_test.cpp
-  system_error_text_test.cpp
-  abort_catch_test.cpp
-  read_size_test.cpp
+  unit/report_test.cpp
+  unit/report_channel_test.cpp
+  unit/failure_diagnostic_test.cpp
+  unit/console_text_test.cpp
+  unit/extended_length_path_test.cpp
+  unit/named_path_test.cpp
+  unit/write_all_test.cpp
+  unit/system_error_text_test.cpp
+  unit/abort_catch_test.cpp
+  unit/read_size_test.cpp
 )
 if(WIN32)
   # The platform tests watch for allocations and stand in for console calls from within.
-  list(APPEND UNIT_TESTS platform_windows_test.cpp allocation_watch.cpp import_patch_windows.cpp)
+  list(APPEND UNIT_TESTS unit/platform_windows_test.cpp harness/allocation_watch.cpp
+                         harness/import_patch_windows.cpp)
 else()
   # Pipes on standard input, sized as POSIX systems size them.
-  list(APPEND UNIT_TESTS feed_input_test.cpp)
+  list(APPEND UNIT_TESTS unit/feed_input_test.cpp)
 endif()
 
 # A unit-test program: `target` built from SOURCES and linked with LIBRARIES.
@@ -47,18 +48,19 @@ korvastel_label_slow_tests(hash_core_tests TESTS KorvastelHash.CountsAZeroLeadIn
 korvastel_add_unit_tests(unit_tests SOURCES ${UNIT_TESTS} LIBRARIES korvastel_main)
 # Allocates through libgcrypt itself, to show that the handler the tool gives it is in place.
 korvastel_add_unit_tests(allocation_failure_tests
-  SOURCES allocation_failure_test.cpp ${PROJECT_SOURCE_DIR}/src/platform/allocation_failure.cpp
+  SOURCES unit/allocation_failure_test.cpp ${PROJECT_SOURCE_DIR}/src/platform/allocation_failure.cpp
   LIBRARIES korvastel_hash Gcrypt::Gcrypt)
 target_compile_definitions(allocation_failure_tests PRIVATE
                            $<$<BOOL:${KORVASTEL_SANITIZE}>:KORVASTEL_SANITIZED>
                            $<${TESTS_ARE_EMULATED}:KORVASTEL_EMULATED>)
 if(NOT WIN32)
   # A program of its own: it replaces the C library's poll() and read() for everything in it.
-  korvastel_add_unit_tests(platform_posix_tests SOURCES platform_posix_test.cpp
+  korvastel_add_unit_tests(platform_posix_tests SOURCES unit/platform_posix_test.cpp
                            LIBRARIES korvastel_platform)
 endif()
 # The collection program's own layer, linked without the tool's main layer, which it must never
 # reach.
-korvastel_add_unit_tests(list_tests SOURCES list_line_test.cpp cue_sheet_test.cpp workers_test.cpp list_file_test.cpp
-                         text_file_test.cpp
-                         LIBRARIES korvastel_list)
+korvastel_add_unit_tests(list_tests
+  SOURCES unit/list_line_test.cpp unit/list_file_test.cpp unit/image_names_test.cpp
+          unit/cue_sheet_test.cpp unit/workers_test.cpp unit/text_file_test.cpp
+  LIBRARIES korvastel_list)

@@ -59,6 +59,11 @@ TEST(ListOptions, JobsAndOutputTakeTheirValueInEitherWord) {
   const Outcome attached = run_list({"make", "-oa.list", "a.img"}, scratch.path());
   EXPECT_EQ(attached.exit_status, 0) << attached.standard_error;
   EXPECT_EQ(read_file(scratch.path() + "/a.list"), list);
+}
+
+TEST(ListOptions, JobsOutsideOneTo1024AreWrongUse) {
+  ScratchFolder scratch;
+  scratch.write_file("a.img", image_bytes(1));
   for (const char* wrong : {"-j0", "--jobs=", "--jobs=1025", "-jx"}) {
     SCOPED_TRACE(wrong);
     const Outcome refused = run_list({"make", wrong, "a.img"}, scratch.path());
@@ -67,7 +72,11 @@ TEST(ListOptions, JobsAndOutputTakeTheirValueInEitherWord) {
         "korvastel-hash-list: --jobs takes a number of workers from 1 to 1024, not "))
         << refused.standard_error;
   }
-  // Options of one command are no options of another.
+}
+
+TEST(ListOptions, OneCommandsOptionsAreUnknownToAnother) {
+  ScratchFolder scratch;
+  scratch.write_file("a.img", image_bytes(1));
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"check", "-o", "x", "a.list"},
         {"make", "--quiet", "a.img"},

@@ -9,13 +9,15 @@
 # suite's own code: nothing of the tool's sources is built into it.
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
-add_executable(end_to_end_tests end_to_end_test.cpp trace_test.cpp list_test.cpp tool_runner.cpp
-                                tool_runner_test.cpp pipe_waits.cpp between_reads.cpp
-                                reference_sha1.cpp list_images.cpp list_faults_test.cpp)
-# The list program's cases, a file a feature.
-target_sources(end_to_end_tests PRIVATE list_check_test.cpp list_match_test.cpp list_cue_test.cpp
-                                        list_update_test.cpp list_options_test.cpp
-                                        list_across_systems_test.cpp)
+# The tool's cases and the list program's, a file a behaviour, and the harness that runs them.
+add_executable(end_to_end_tests
+  end_to_end/tool_input_test.cpp end_to_end/tool_failure_test.cpp end_to_end/tool_trace_test.cpp
+  end_to_end/list_names_test.cpp end_to_end/list_entries_test.cpp end_to_end/list_runs_test.cpp
+  end_to_end/list_faults_test.cpp end_to_end/list_check_test.cpp
+  end_to_end/list_match_test.cpp end_to_end/list_cue_test.cpp end_to_end/list_update_test.cpp
+  end_to_end/list_options_test.cpp end_to_end/list_across_systems_test.cpp
+  harness/tool_runner.cpp harness/tool_runner_test.cpp harness/pipe_waits.cpp
+  harness/between_reads.cpp harness/reference_sha1.cpp harness/list_images.cpp)
 target_link_libraries(end_to_end_tests PRIVATE GTest::gtest_main OpenSSL::Crypto)
 # --version names the release that CHANGELOG names.
 target_compile_definitions(end_to_end_tests PRIVATE
@@ -67,19 +69,19 @@ if(KORVASTEL_WINDOWS_EXE)
 else()
   # Preloaded into the tool: three trouble the digest library's start, one fails the first write
   # of the report, one the first wait on the input.
-  add_library(refusing_gcrypt_version SHARED refusing_gcrypt_version.cpp)
-  add_library(troubled_library_set_up SHARED troubled_library_set_up.cpp)
+  add_library(refusing_gcrypt_version SHARED preload/refusing_gcrypt_version.cpp)
+  add_library(troubled_library_set_up SHARED preload/troubled_library_set_up.cpp)
   target_link_libraries(troubled_library_set_up PRIVATE ${CMAKE_DL_LIBS})
-  add_library(refusing_sha1 SHARED refusing_sha1.cpp)
+  add_library(refusing_sha1 SHARED preload/refusing_sha1.cpp)
   target_link_libraries(refusing_sha1 PRIVATE Gcrypt::Headers)
-  add_library(failing_first_output_write SHARED failing_first_output_write.cpp)
-  add_library(failing_first_poll SHARED failing_first_poll.cpp)
+  add_library(failing_first_output_write SHARED preload/failing_first_output_write.cpp)
+  add_library(failing_first_poll SHARED preload/failing_first_poll.cpp)
   target_link_libraries(failing_first_poll PRIVATE ${CMAKE_DL_LIBS})
   # Preloaded into the collection program: one counts its threads and refuses those past a
   # limit, one opens a file just before its first write to standard output.
-  add_library(counted_thread_starts SHARED counted_thread_starts.cpp)
+  add_library(counted_thread_starts SHARED preload/counted_thread_starts.cpp)
   target_link_libraries(counted_thread_starts PRIVATE ${CMAKE_DL_LIBS})
-  add_library(file_opened_before_output_write SHARED file_opened_before_output_write.cpp)
+  add_library(file_opened_before_output_write SHARED preload/file_opened_before_output_write.cpp)
   # The end-to-end cases run this build's tool, or an installed one (the Debian package's test).
   set(KORVASTEL_TESTED_TOOL "" CACHE FILEPATH
       "An installed tool, e.g. /usr/bin/korvastel-hash, for the end-to-end tests to run instead")

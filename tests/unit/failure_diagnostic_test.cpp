@@ -16,7 +16,7 @@ TEST(FailureDiagnostic, NamesThreadMessageAndPlaceThenTheTraceOrAHintAtIt) {
                                  std::string(failure.place().file_name()) + ":" +
                                  std::to_string(failure.place().line()) + ":" +
                                  std::to_string(failure.place().column()) + "\n";
-  EXPECT_EQ(std::string(failure.place().file_name()), "tests/failure_diagnostic_test.cpp");
+  EXPECT_EQ(std::string(failure.place().file_name()), "tests/unit/failure_diagnostic_test.cpp");
   EXPECT_EQ(failure_diagnostic(failure, false),
             first_line +
                 "note: set the environment variable KORVASTEL_HASH_TRACE=1 to show the trace "
