@@ -143,6 +143,8 @@ else()
                      ${PROJECT_SOURCE_DIR}/src ${KORVASTEL_HOMEPAGE} ${KORVASTEL_BUG_REPORTS}
                      ${KORVASTEL_CONTACT})
     set_tests_properties(guide_shared_facts PROPERTIES SKIP_RETURN_CODE 77)
+    # They read the whole guide and run its recipes: seconds, where a unit case takes milliseconds.
+    set_tests_properties(guide_recipes guide_shared_facts PROPERTIES LABELS slow)
     # Every preset has its row in the developers' notes.
     add_test(NAME doc_presets_documented
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/docs/presets_documented_test.sh ${PROJECT_SOURCE_DIR}
