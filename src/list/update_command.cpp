@@ -39,7 +39,7 @@ std::vector<platform::NativeString> folders_of(const ListInUse& in_use) {
     }
     platform::NativeString folder = folder_part(listed_path(in_use, i, *name));
     if (folder.empty()) {
-      folder = platform::NativeString(1, '.');
+      folder = platform::native_ascii(".");  // the current folder
     }
     if (seen.insert(folder).second && platform::is_folder(folder)) {
       folders.push_back(folder);
