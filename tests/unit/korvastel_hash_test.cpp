@@ -149,8 +149,10 @@ TEST(KorvastelHash, DigestsExactlyTheSpanBetweenNonZeroSamplesHoweverTheInputIsC
   for (const HashCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::span<const std::byte> input(c.input);
+    // The cases are small: their sample numbers fit a 32-bit system's sizes too.
     const Sha1Digest span_digest = sha1_of(input.subspan(
-        c.first_sample * SAMPLE_SIZE, (c.last_sample - c.first_sample + 1) * SAMPLE_SIZE));
+        static_cast<std::size_t>(c.first_sample * SAMPLE_SIZE),
+        static_cast<std::size_t>((c.last_sample - c.first_sample + 1) * SAMPLE_SIZE)));
     if (!c.digest.empty()) {
       ASSERT_EQ(lowercase_hex(span_digest), c.digest);
     }
