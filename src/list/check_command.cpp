@@ -77,10 +77,7 @@ int check_list(const platform::NativeString& list_path, const Options& options) 
                         std::to_string(counts.ok) + " OK, " + std::to_string(counts.differs) +
                         " DIFFERS, " + std::to_string(counts.missing) + " MISSING, " +
                         std::to_string(counts.failed) + " FAILED";
-  if (!in_use->list.malformed_lines.empty()) {
-    summary +=
-        "; " + plural(in_use->list.malformed_lines.size(), "malformed line", "malformed lines");
-  }
+  summary += malformed_note(*in_use);
   tell(summary);
   return whole && counts.ok == images.size() && in_use->list.malformed_lines.empty()
              ? exit_status(RunOutcome::all_well)

@@ -45,6 +45,11 @@ bool tell_whether_whole(const ListInUse& in_use) {
   return problems.empty();
 }
 
+std::string malformed_note(const ListInUse& list) {
+  const std::size_t malformed = list.list.malformed_lines.size();
+  return malformed == 0 ? "" : "; " + plural(malformed, "malformed line", "malformed lines");
+}
+
 platform::NativeString listed_path(const ListInUse& list, std::size_t image,
                                    const platform::NativeString& name) {
   if (platform::is_rooted_path(name)) {

@@ -37,6 +37,10 @@ std::optional<ListInUse> read_list_in_use(const platform::NativeString& path,
 // count that does not match its part) and returns whether it is whole.
 bool tell_whether_whole(const ListInUse& list);
 
+// What a summary line adds for the list's malformed lines ("; 2 malformed lines"), or "" when
+// it has none.
+std::string malformed_note(const ListInUse& list);
+
 // The path of the list's image number `image`, named `name`: a rooted name as it is, any other
 // under the folder it is looked up in.
 platform::NativeString listed_path(const ListInUse& list, std::size_t image,

@@ -72,10 +72,7 @@ int match_images(const Options& options) {
     summary += "; " + std::to_string(not_found) + " of " +
                plural(listed.size(), "listed image", "listed images") + " NOT FOUND";
   }
-  if (!in_use->list.malformed_lines.empty()) {
-    summary +=
-        "; " + plural(in_use->list.malformed_lines.size(), "malformed line", "malformed lines");
-  }
+  summary += malformed_note(*in_use);
   tell(summary);
   const bool well = whole && in_use->list.malformed_lines.empty() && unknown == 0 && failed == 0 &&
                     not_found == 0 && !images.empty();
