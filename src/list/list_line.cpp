@@ -49,6 +49,11 @@ std::string image_line(const KorvastelResult& result, std::string_view name) {
          std::string(SEPARATOR) + std::string(name) + "\n";
 }
 
+std::string image_line(const ListedImage& image) {
+  return image.digest + std::string(SEPARATOR) + "+" + std::to_string(image.first_sample) +
+         std::string(SEPARATOR) + image.name + "\n";
+}
+
 std::string closing_line(std::uint64_t images) {
   return std::string(CLOSING_LEAD) + plural(images, "image", "images") + "\n";
 }

@@ -38,4 +38,7 @@ struct MalformedLine {};
 using ListLine = std::variant<ListedImage, OpeningLine, ClosingLine, BlankLine, MalformedLine>;
 ListLine parse_list_line(std::string_view line);
 
+// The line of an image read from a list, written back as it was read, line feed included.
+std::string image_line(const ListedImage& image);
+
 }  // namespace korvastel::list

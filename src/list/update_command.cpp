@@ -89,8 +89,7 @@ int update_list(const Options& options) {
   std::vector<Line> lines;
   std::set<std::string> listed_names;
   for (const ListedImage& image : list.images) {
-    lines.push_back({image.name, image.digest + "  +" + std::to_string(image.first_sample) + "  " +
-                                     image.name + "\n"});
+    lines.push_back({image.name, image_line(image)});
     listed_names.insert(image.name);
     // A name that earlier releases wrote on Windows, with "\", is the same name with "/".
     std::string with_slashes = image.name;
